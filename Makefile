@@ -1,0 +1,42 @@
+# Entry points:
+#   make run [DIR=/some/folder]  build and start Varnholt under Wine (on the sample folder by default)
+#   make test                    build both configurations and run every test
+#   make dist                    the shipped programs in dist/
+SHELL := /bin/bash
+DIR ?=
+SAMPLE := build/sample
+
+.PHONY: all deps native win32 dist test run clean
+
+all: dist
+
+deps:
+	@bash scripts/install-deps.sh
+
+native: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native
+
+win32: deps
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 --target Varnholt kelvo
+
+win32-tests: win32
+	@cmake --build --preset win32
+
+dist: win32
+	@mkdir -p dist
+	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
+	@echo "dist/: $$(ls dist | tr '\n' ' ')"
+
+test: native win32-tests dist
+	@status=0; \
+	ctest --preset native || status=1; \
+	ctest --preset win32 || status=1; \
+	exit $$status
+
+run: dist
+	@bash scripts/run-under-wine.sh "$(DIR)"
+
+clean:
+	rm -rf build dist

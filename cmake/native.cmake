@@ -1,0 +1,37 @@
+# Native configuration: unit tests of the portable code against the fake platform.
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+include(GoogleTest)
+
+if(VARNHOLT_SANITIZE)
+  foreach(t varnholt_shell kelvo_player)
+    target_compile_options(${t} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${t} PUBLIC -fsanitize=address,undefined)
+  endforeach()
+endif()
+
+file(GLOB TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(test_support STATIC ${TEST_SUPPORT})
+target_link_libraries(test_support PUBLIC varnholt_shell GTest::gtest)
+target_compile_definitions(test_support PUBLIC VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# One test program per subsystem folder under tests/.
+foreach(sub app display render library player common)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
+  if(tests)
+    add_executable(test_${sub} ${tests})
+    if(sub STREQUAL "player")
+      target_link_libraries(test_${sub} PRIVATE kelvo_player test_support GTest::gtest_main Threads::Threads)
+    else()
+      target_link_libraries(test_${sub} PRIVATE test_support GTest::gtest_main Threads::Threads)
+    endif()
+    gtest_discover_tests(test_${sub} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 30)
+  endif()
+endforeach()
+
+add_test(NAME platform_headers_stay_in_win32
+         COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-platform-headers.sh ${CMAKE_SOURCE_DIR})
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/native.cmake)
+  include(${CMAKE_SOURCE_DIR}/tests/native.cmake)
+endif()

@@ -1,0 +1,59 @@
+# Windows configuration: the two programs, statically linked, and their Windows-side tests under Wine.
+set(WIN32_LIBS opengl32 glu32 gdi32 ole32 oleaut32 uuid shell32 comctl32 user32 kernel32)
+set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+add_executable(Varnholt WIN32 ${CMAKE_SOURCE_DIR}/shell/app/win32/entry_point.cpp
+                              ${CMAKE_SOURCE_DIR}/shell/app/win32/varnholt.rc)
+target_link_libraries(Varnholt PRIVATE varnholt_shell ${WIN32_LIBS})
+# The picture store alone is 400,000,000 bytes: let the process use the upper 2 GB of address space.
+target_link_options(Varnholt PRIVATE ${STATIC_RUNTIME} -mwindows -Wl,--large-address-aware)
+set_target_properties(Varnholt PROPERTIES OUTPUT_NAME Varnholt)
+
+add_executable(kelvo WIN32 ${CMAKE_SOURCE_DIR}/player/win32/entry_point.cpp
+                           ${CMAKE_SOURCE_DIR}/player/win32/kelvo.rc)
+target_link_libraries(kelvo PRIVATE kelvo_player ${WIN32_LIBS})
+target_compile_options(kelvo PRIVATE -municode)
+target_compile_definitions(kelvo_player PUBLIC UNICODE _UNICODE)
+target_link_options(kelvo PRIVATE ${STATIC_RUNTIME} -municode -mwindows)
+
+# GoogleTest built from the distribution's sources with the cross compiler.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE -w)
+target_compile_options(gtest_main PRIVATE -w)
+
+set(WINE_EXEC ${CMAKE_SOURCE_DIR}/tests/bench/wine-exec)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXEC})
+
+# Windows-side tests: tests/<subsystem>/win32/*.cpp, one console program per subsystem, run under Wine.
+foreach(sub app display render library player)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/win32/*.cpp)
+  if(tests)
+    add_executable(wintest_${sub} ${tests})
+    if(sub STREQUAL "player")
+      target_link_libraries(wintest_${sub} PRIVATE kelvo_player gtest_main gtest ${WIN32_LIBS})
+    else()
+      target_link_libraries(wintest_${sub} PRIVATE varnholt_shell gtest_main gtest ${WIN32_LIBS})
+    endif()
+    target_include_directories(wintest_${sub} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_options(wintest_${sub} PRIVATE ${STATIC_RUNTIME} -Wl,--large-address-aware)
+    target_compile_definitions(wintest_${sub} PRIVATE VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_test(NAME wintest_${sub} COMMAND wintest_${sub})
+    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  endif()
+endforeach()
+
+# End-to-end tests: tests/e2e/test_*.py drive the real programs through the Wine test bench.
+file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
+foreach(script ${E2E_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e_${name} COMMAND python3 ${script})
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/bench;PYTHONDONTWRITEBYTECODE=1")
+endforeach()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win32.cmake)
+  include(${CMAKE_SOURCE_DIR}/tests/win32.cmake)
+endif()

@@ -1,0 +1,3 @@
+// Placeholder until the player is built.
+#include <windows.h>
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }

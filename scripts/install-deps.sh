@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing need: the mingw-w64 i686 toolchain, 32-bit Wine with Mesa and the
+# GStreamer plugins the media control plays through, Xvfb with XTest tools, ImageMagick, the native test
+# libraries and clang for the sanitizer and fuzzing runs. Does nothing when everything is present.
+set -euo pipefail
+
+native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+             python3 xvfb x11-xserver-utils xdotool imagemagick libxtst-dev libx11-dev file)
+i386_pkgs=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386 wine64
+           libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
+           gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386)
+
+missing=()
+for p in "${native_pkgs[@]}" "${i386_pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The posix-threads flavour of the cross compiler is the one whose C++ runtime has std::thread.
+if command -v update-alternatives >/dev/null && [ -e /usr/bin/i686-w64-mingw32-g++-posix ]; then
+  $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
+  $sudo update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
+fi
+echo "install-deps: done"

@@ -1,0 +1,18 @@
+#include "shell/app/app_state.h"
+
+#include <cstdlib>
+#include <new>
+
+AppState App;
+
+void ResetAppState() {
+  std::free(App.ScreenBuffer);
+  std::free(App.ViewBuffer);
+  std::free(App.ListBackdrop);
+  std::free(App.HitMap);
+  std::free(App.Loader.pixels);
+  std::free(App.FolderTable.names);
+  std::free(App.FolderTable.isFile);
+  App.~AppState();
+  new (&App) AppState();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// AppState: the shell's one process-wide state record.
+//
+// Exactly one instance (App) exists for the whole run. Every operation of the shell reads and writes its
+// fields directly, always on the one thread that runs the shell: the low-level input hooks run on that
+// thread too, inside message dispatching, so nothing here needs a lock. Tests start every case from a
+// fresh record with ResetAppState().
+#include <cstdint>
+
+#include "shell/library/folder_table.h"
+#include "shell/library/texture_loader.h"
+
+constexpr int FolderPathBytes = 3000;   // the folder strings; paths are read with a 260-character limit
+constexpr int TextBufferBytes = 256;    // 255 characters and the terminator
+
+struct AppState {
+  // Layout and window
+  int32_t LogicalWidth = 0;
+  int32_t LogicalHeight = 0;
+  int32_t WindowScale = 0;
+  int32_t LayoutPreset = 0;
+  int32_t ScreenWidth = 0;
+  int32_t ScreenHeight = 0;
+  int32_t WindowX = 0;
+  int32_t WindowY = 0;
+  void* MainWindow = nullptr;       // HWND
+  void* DeviceContext = nullptr;    // HDC
+  void* RenderContext = nullptr;    // HGLRC
+  void* ModuleInstance = nullptr;   // HINSTANCE
+
+  // Screens and view state
+  int32_t ListView = 0;
+  int32_t PreviewOpen = 0;
+  int32_t GridRedraw = 0;
+  int32_t GridStart = 0;
+  int32_t PreviewIndex = 0;
+  int32_t PreviewShown = 0;
+  int32_t PictureLoaded = 0;
+  int32_t ListScroll = 0;
+  int32_t ListColumnMode = 0;
+  int32_t ListColumnUnit = 9;
+  int32_t PanX = 0;
+  int32_t PanY = 0;
+  int32_t SavedPanX = 0;
+  int32_t SavedPanY = 0;
+  int32_t ThumbWidth = 0;
+  int32_t ThumbHeight = 0;
+  int32_t ClockMode = 1;
+
+  // Folders and entries
+  char ProgramFolder[FolderPathBytes] = {};
+  char BrowsedFolder[FolderPathBytes] = {};
+  char FallbackFolder[FolderPathBytes] = {};
+  int32_t Selection = 0;
+  int32_t RescanRequested = 0;
+  ::FolderTable FolderTable = {};
+  TextureLoader Loader;
+  ::PictureInfo PictureInfo = {};
+
+  // Input and loop
+  int32_t KeyState[256] = {};
+  int32_t ClickFlag = 0;
+  int32_t ClickStamp = 0;
+  void* MouseHook = nullptr;        // HHOOK
+  void* KeyboardHook = nullptr;     // HHOOK
+  int32_t QuitRequested = 0;
+  int32_t FrameCounter = 0;
+
+  // Buffers: LogicalWidth x LogicalHeight cells, rows bottom-up (row 0 is the bottom row on screen)
+  uint8_t* ScreenBuffer = nullptr;  // R, G, B, A
+  uint8_t* ViewBuffer = nullptr;
+  uint8_t* ListBackdrop = nullptr;
+  int32_t* HitMap = nullptr;
+  char TextBuffer[TextBufferBytes] = {};
+};
+
+extern AppState App;
+
+// Frees every buffer the record owns and puts every field back to its static initial value.
+void ResetAppState();

@@ -1,0 +1,26 @@
+#pragma once
+// The shell's window, presentation and the few operating-system services the portable code needs.
+// Windows handles travel as opaque pointers (void* hwnd).
+
+// ---- Implemented per platform (win32/display_*.cpp, fake/fake_display.cpp) ----
+
+// Creates the borderless OpenGL window at LogicalWidth*WindowScale x LogicalHeight*WindowScale, 0,0.
+// Returns 1 on success, 0 after showing the failure's message box.
+int CreateShellWindow();
+// Releases the context, the device context, the window and the class; reports each failure and goes on.
+void DestroyShellWindow();
+// Draws ScreenBuffer into the window, enlarged by WindowScale, and swaps the buffers.
+void PresentFrame();
+// glClear of the colour and depth buffers and glLoadIdentity (the GL half of ClearFrame).
+void ClearGlFrame();
+
+void MinimiseShellWindow();
+void MoveShellWindow(int x, int y, int width, int height);
+void ReadCursorScreenPosition(int* x, int* y);
+// The window rectangle in screen coordinates; for the borderless shell window it is its client area.
+void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom);
+int DesktopWidth();    // SM_CXSCREEN
+int DesktopHeight();   // SM_CYSCREEN
+void SleepMilliseconds(int milliseconds);
+// A fixed-text message box for failures the shell cannot go on after (allocation at start-up).
+void ShowFatalMessage(const char* text);

@@ -1,0 +1,70 @@
+#include "shell/display/fake/fake_display.h"
+
+#include "shell/app/app_state.h"
+#include "shell/display/display.h"
+#include "shell/display/input.h"
+
+FakeDisplay Fake;
+
+void ResetFakeDisplay() { Fake = FakeDisplay(); }
+
+static int fake_window_token;
+
+int CreateShellWindow() {
+  if (Fake.failCreate) return 0;
+  App.MainWindow = &fake_window_token;
+  Fake.windowsCreated++;
+  Fake.windowLeft = 0;
+  Fake.windowTop = 0;
+  Fake.windowRight = App.LogicalWidth * App.WindowScale;
+  Fake.windowBottom = App.LogicalHeight * App.WindowScale;
+  return 1;
+}
+
+void DestroyShellWindow() {
+  if (App.MainWindow) Fake.windowsDestroyed++;
+  App.MainWindow = nullptr;
+}
+
+void PresentFrame() { Fake.framesPresented++; }
+void ClearGlFrame() { Fake.glClears++; }
+void MinimiseShellWindow() { Fake.minimised++; }
+
+void MoveShellWindow(int x, int y, int width, int height) {
+  Fake.moves++;
+  Fake.windowLeft = x;
+  Fake.windowTop = y;
+  Fake.windowRight = x + width;
+  Fake.windowBottom = y + height;
+}
+
+void ReadCursorScreenPosition(int* x, int* y) {
+  *x = Fake.cursorX;
+  *y = Fake.cursorY;
+}
+
+void ReadWindowRect(void*, int* left, int* top, int* right, int* bottom) {
+  *left = Fake.windowLeft;
+  *top = Fake.windowTop;
+  *right = Fake.windowRight;
+  *bottom = Fake.windowBottom;
+}
+
+int DesktopWidth() { return Fake.desktopWidth; }
+int DesktopHeight() { return Fake.desktopHeight; }
+void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
+void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
+
+void InstallInputHooks() {}
+
+int PumpOneMessage() {
+  Fake.pumps++;
+  if (Fake.pending.empty()) return 0;
+  FakeDisplay::Event event = Fake.pending.front();
+  Fake.pending.erase(Fake.pending.begin());
+  if (event.code >= 0)
+    KeyboardHookEvent(event.message, static_cast<uint32_t>(event.code));
+  else
+    MouseHookEvent(event.message);
+  return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The native test double of the window, presentation and system services: it records what the shell
+// asked of the platform, and the tests set what the platform reports (desktop size, cursor, window).
+#include <string>
+#include <vector>
+
+struct FakeDisplay {
+  int desktopWidth = 1920;
+  int desktopHeight = 1080;
+  int cursorX = 0, cursorY = 0;
+  // The window rectangle; CreateShellWindow puts it at 0,0 with the logical size times the scale.
+  int windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;
+  bool failCreate = false;        // CreateShellWindow fails (as after its message box)
+  int windowsCreated = 0;
+  int windowsDestroyed = 0;
+  int framesPresented = 0;
+  int glClears = 0;
+  int minimised = 0;
+  int moves = 0;
+  std::vector<int> sleeps;        // every SleepMilliseconds, in order
+  std::vector<std::string> fatalMessages;
+  // Input the next PumpOneMessage delivers, as (message, code) pairs for the keyboard (code = vk) and
+  // the mouse (code = -1); one event is dispatched per pump.
+  struct Event { unsigned message; int code; };
+  std::vector<Event> pending;
+  int pumps = 0;
+};
+
+extern FakeDisplay Fake;
+void ResetFakeDisplay();

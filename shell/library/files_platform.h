@@ -1,0 +1,22 @@
+#pragma once
+// File-system and folder-browser services for the folder model and the picture loader.
+
+// ---- Implemented per platform (win32/files_win32.cpp, fake/fake_files.cpp) ----
+
+// Makes path the process's current directory; 1 on success.
+int SetCurrentFolder(const char* path);
+// Copies the current directory (at most capacity - 1 bytes) into out; returns its length, 0 on failure.
+int GetCurrentFolder(char* out, int capacity);
+
+// A search of the current directory with the pattern "*.*". name receives each entry's bare name.
+struct FolderSearch;
+FolderSearch* BeginFolderSearch(char name[260]);   // null when nothing is found
+int NextFolderEntry(FolderSearch* search, char name[260]);
+void EndFolderSearch(FolderSearch* search);
+// Attributes of a name relative to the current directory: 1 folder, 0 anything else, -1 query failed.
+int QueryIsFolder(const char* name);
+
+enum BrowseResult { BrowseCancelled = 0, BrowseChosen = 1, BrowseChosenWithoutPath = 2 };
+// Shows the folder browser ("Select a directory"). On BrowseChosen, path holds the chosen folder
+// (at most 259 characters); on BrowseChosenWithoutPath it may hold anything, including an empty string.
+int BrowseForFolder(char* path, int capacity);

@@ -1,0 +1,7 @@
+// Placeholder bodies until this part is built.
+#include "shell/library/launch.h"
+
+void LaunchPlayer() {}
+void PlacePlayerWindow() {}
+void OpenOnClick() {}
+void OpenExplorer() {}

@@ -1,0 +1,55 @@
+#pragma once
+// The one picture decoder of the shell and the descriptor of the last decoded picture.
+// Pixels are R, G, B, A bytes, the picture's bottom row first (the frame buffers' row order).
+#include <cstdint>
+
+// Type codes decided by a file name's extension (compared without regard to case).
+enum PictureType : int32_t {
+  PictureTypeNone = 0,
+  PictureTypeBmp = 1,
+  PictureTypeJpeg = 2,
+  PictureTypeGif = 5,
+  PictureTypeIcon = 6,
+  PictureTypeEmf = 7,
+  PictureTypeWmf = 8,
+};
+
+constexpr int32_t PictureFormatRgba = 6408;  // GL_RGBA, without pulling in OpenGL headers
+// The picture store holds this many pixels; a larger picture is refused before anything is copied.
+constexpr int64_t PictureStorePixels = 100000000;
+constexpr int64_t PictureStoreBytes = PictureStorePixels * 4;
+
+struct PictureInfo {
+  int32_t type;
+  int32_t width;
+  int32_t height;
+  int32_t format;
+  int32_t bitsPerPixel;
+};
+
+class TextureLoader {
+ public:
+  TextureLoader();
+  virtual ~TextureLoader();
+
+  int ClassifyPicture(const char* name, PictureInfo* info);
+  int LoadPicture(const char* name, PictureInfo* info);
+  // Implemented per platform: the platform's picture loader on Windows, a BMP/PPM reader in the fake.
+  int DecodePicture(const char* path, PictureInfo* info);
+  void StorePixels(const PictureInfo* info, const uint8_t* decoded);
+  void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
+
+  int32_t accepted;
+  uint8_t* pixels;
+  int32_t width;
+  int32_t height;
+  float previewStep;
+  int32_t previewFollow;
+  int32_t overlayVisible;
+  uint8_t colorKeyEnabled;
+  uint8_t colorKey[3];
+};
+
+// The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
+// empty when the name has no '.'. out holds 16 bytes.
+void ExtensionOf(const char* name, char out[16]);

@@ -1,0 +1,6 @@
+// Placeholder bodies until this part is built.
+#include "shell/render/screens.h"
+
+void DrawFolderList() {}
+void ComposeListBackdrop() {}
+void DrawSmallPreview(int, int) {}

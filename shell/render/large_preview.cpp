@@ -1,0 +1,4 @@
+// Placeholder bodies until this part is built.
+#include "shell/render/screens.h"
+
+void DrawLargePreview() {}

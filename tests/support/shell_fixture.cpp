@@ -1,0 +1,34 @@
+#include "tests/support/shell_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/app/shell.h"
+
+void ShellTest::SetUp() {
+  ResetAppState();
+  ResetFakeDisplay();
+}
+
+void ShellTest::TearDown() { ResetAppState(); }
+
+void ShellTest::UseBuffers(int width, int height, int scale) {
+  ResizeBuffers(width, height);
+  App.WindowScale = scale;
+  size_t bytes = static_cast<size_t>(width) * height * 4;
+  std::memset(App.ScreenBuffer, 0, bytes);
+  std::memset(App.ViewBuffer, 0, bytes);
+  std::memset(App.ListBackdrop, 0, bytes);
+  std::memset(App.HitMap, 0, bytes);
+  Fake.windowLeft = 0;
+  Fake.windowTop = 0;
+  Fake.windowRight = width * scale;
+  Fake.windowBottom = height * scale;
+}
+
+void ShellTest::UseFolderAndPictureStore() {
+  // The tests' picture store is smaller than the shell's 400,000,000 bytes; 64 MB holds every fixture.
+  App.Loader.pixels = static_cast<uint8_t*>(std::calloc(64u << 20, 1));
+  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
+  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+}

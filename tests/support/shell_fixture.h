@@ -1,0 +1,18 @@
+#pragma once
+// A fresh shell for every test: AppState at its static initial values, the fake platform reset, and
+// (on request) frame buffers of a chosen size.
+#include <gtest/gtest.h>
+
+#include "shell/app/app_state.h"
+#include "shell/display/fake/fake_display.h"
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Allocates the buffers at width x height (cleared) with the given WindowScale, and puts the fake
+  // window at 0,0 with the logical size times the scale.
+  void UseBuffers(int width, int height, int scale = 2);
+  // Allocates the FolderTable storage and the picture store as StartUp does.
+  void UseFolderAndPictureStore();
+};
