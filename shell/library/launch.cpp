@@ -5,3 +5,4 @@ void LaunchPlayer() {}
 void PlacePlayerWindow() {}
 void OpenOnClick() {}
 void OpenExplorer() {}
+int SelectedEntryIsPlayable() { return 0; }

@@ -13,3 +13,5 @@ void LaunchPlayer();
 void PlacePlayerWindow();
 void OpenOnClick();
 void OpenExplorer();
+// The P key's condition: the list is shown and the selected entry is a file other than "." and "..".
+int SelectedEntryIsPlayable();
