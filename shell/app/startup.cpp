@@ -1,25 +1,132 @@
-// Placeholder bodies until this part is built (ResizeBuffers and HalfScreenSize are final).
+// Start-up, shutdown and the frame buffers' (re)allocation.
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
+#include "shell/display/display.h"
+#include "shell/display/input.h"
+#include "shell/library/files_platform.h"
+#include "shell/library/folders.h"
+#include "shell/render/screens.h"
 
-int StartUp() { return 1; }
-void ShutDown() {}
-void Rescan() {}
+namespace {
+constexpr char OutOfMemoryText[] = "Varnholt could not allocate the memory it needs and will close.";
 
-int HalfScreenSize(int desktopSize) { return desktopSize / 2 - (desktopSize % 2); }
-
-void ResizeBuffers(int width, int height) {
+void FreeBuffers() {
   std::free(App.ScreenBuffer);
   std::free(App.ViewBuffer);
   std::free(App.ListBackdrop);
   std::free(App.HitMap);
-  size_t bytes = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0) * 4;
+  App.ScreenBuffer = nullptr;
+  App.ViewBuffer = nullptr;
+  App.ListBackdrop = nullptr;
+  App.HitMap = nullptr;
+}
+}  // namespace
+
+int HalfScreenSize(int desktopSize) { return desktopSize / 2 - desktopSize % 2; }
+
+void ResizeBuffers(int width, int height) {
+  FreeBuffers();
+  App.LogicalWidth = 0;
+  App.LogicalHeight = 0;
+  if (width <= 0 || height <= 0) return;
+  size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
   App.ScreenBuffer = static_cast<uint8_t*>(std::malloc(bytes));
   App.ViewBuffer = static_cast<uint8_t*>(std::malloc(bytes));
   App.ListBackdrop = static_cast<uint8_t*>(std::malloc(bytes));
   App.HitMap = static_cast<int32_t*>(std::malloc(bytes));
+  if (!App.ScreenBuffer || !App.ViewBuffer || !App.ListBackdrop || !App.HitMap) {
+    // A size of 0 x 0 makes every drawing operation and every HitMap lookup a no-op.
+    FreeBuffers();
+    return;
+  }
   App.LogicalWidth = width;
   App.LogicalHeight = height;
+}
+
+void Rescan() {
+  // A browsed folder that cannot be made current (it vanished, access denied) lists as empty rather
+  // than silently listing whatever folder happens to be current.
+  if (SetCurrentFolder(App.BrowsedFolder))
+    ScanFolder();
+  else
+    App.FolderTable.count = 0;
+  SetCurrentFolder(App.ProgramFolder);
+}
+
+int StartUp() {
+  // 1. The start folder, read with the ANSI calls' 260-character limit.
+  if (GetCurrentFolder(App.ProgramFolder, 261) <= 0) App.ProgramFolder[0] = '\0';
+  std::memcpy(App.BrowsedFolder, App.ProgramFolder, sizeof App.BrowsedFolder);
+  std::memcpy(App.FallbackFolder, App.ProgramFolder, sizeof App.FallbackFolder);
+
+  // 2-4. Layout preset 1: half the desktop at scale 2.
+  App.LayoutPreset = 1;
+  ResizeBuffers(HalfScreenSize(DesktopWidth()), HalfScreenSize(DesktopHeight()));
+  if (!App.ScreenBuffer) {
+    ShowFatalMessage(OutOfMemoryText);
+    return 0;
+  }
+  App.WindowScale = 2;
+  App.ThumbWidth = App.ThumbHeight = 140;
+
+  // 6. Without a window there is nothing to draw into and no way to close it: the failure has been
+  // reported by its message box, so stop here.
+  if (!CreateShellWindow()) return 0;
+
+  // 7. The picture store: room for 100,000,000 pixels, kept for the whole run.
+  App.Loader.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PictureStoreBytes)));
+  if (!App.Loader.pixels) {
+    ShowFatalMessage(OutOfMemoryText);
+    return 0;
+  }
+
+  // 8.
+  App.Loader.overlayVisible = 1;
+  App.GridStart = 1;
+  App.Selection = 1;
+
+  // 9. The folder listing's fixed storage, reused by every scan.
+  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
+  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  App.FolderTable.count = 0;
+  if (!App.FolderTable.names || !App.FolderTable.isFile) {
+    ShowFatalMessage(OutOfMemoryText);
+    return 0;
+  }
+
+  // 10.
+  App.Loader.previewStep = 4.0f;
+  App.PictureLoaded = 0;
+  App.ListView = 1;
+  App.PreviewOpen = 0;
+  App.GridRedraw = 0;
+
+  // 11.
+  Rescan();
+
+  // 12-14.
+  for (int32_t& key : App.KeyState) key = 0;
+  App.ClickFlag = 0;
+  App.ClickStamp = 0;
+  App.PanX = App.PanY = 0;
+  App.WindowX = App.WindowY = 0;
+  App.ScreenWidth = DesktopWidth();
+  App.ScreenHeight = DesktopHeight();
+
+  // 15-16.
+  std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);
+  ShowSelectedPicture();
+  ComposeListBackdrop();
+  return 1;
+}
+
+void ShutDown() {
+  FreeBuffers();
+  App.LogicalWidth = 0;
+  App.LogicalHeight = 0;
+  // About one second of message dispatching before the process ends.
+  DrainMessages(10);
 }

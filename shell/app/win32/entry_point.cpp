@@ -1,13 +1,22 @@
-// The shell's Windows GUI entry point.
+// The shell's Windows GUI entry point. Its arguments are not used.
 #include <windows.h>
+#include <objbase.h>
 
 #include "shell/app/shell.h"
 #include "shell/display/input.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  if (!StartUp()) return 1;
+  // COM is initialised once, here, as a single-threaded apartment: the picture loader
+  // (OleLoadPicturePath) and the folder browser (SHBrowseForFolderA) both run on this thread.
+  HRESULT com = CoInitialize(nullptr);
+  if (!StartUp()) {
+    // Already reported by a message box; nothing of the run can go on.
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 1;
+  }
   InstallInputHooks();
   MainLoop();
   ShutDown();
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
