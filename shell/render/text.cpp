@@ -1,12 +1,80 @@
-// Placeholder bodies until this part is built.
 #include "shell/render/text.h"
-#include "shell/app/app_state.h"
 
-void FormatText(const char*, ...) {}
-void PrintText(int, int, int, int, int) {}
-void PrintTextClipped(int, int, int, int, int, int) {}
-void PrintTextHit(int, int, int, int, int, int32_t) {}
-void PrintTextClippedHit(int, int, int, int, int, int32_t, int) {}
-void DrawButtonLabel(const char*, int, int32_t) {}
-void DrawStatusLine(int) {}
-int TextWidth(const char*) { return 0; }
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/app/app_state.h"
+#include "shell/render/framebuffer.h"
+#include "shell/render/glyph_table.h"
+
+namespace {
+constexpr int NoLimit = 0;
+
+// The one drawing loop behind the four text operations. `with_hit` adds the HitMap writes; `clipped`
+// stops both ink and identifiers at the first character whose left edge is at or beyond `limit`.
+void DrawTextBuffer(int x, int y, int r, int g, int b, bool with_hit, int32_t id, bool clipped, int limit) {
+  int pen = x;
+  for (const char* c = App.TextBuffer; *c != '\0' && c < App.TextBuffer + TextBufferBytes; c++) {
+    // The pen only moves right, so once it reaches the limit nothing later can be drawn.
+    if (clipped && pen >= limit) return;
+    const Glyph& glyph = GlyphForByte(*c);
+    int w = glyph.width;
+    for (int i = 1; i <= GlyphRows; i++) {
+      uint8_t row = glyph.rows[i - 1];
+      for (int k = 0; k < w; k++) {
+        if (GlyphInk(row, k)) PutPixel(pen + k, y - i + 2, r, g, b);
+        if (with_hit) {
+          // The hit cells sit two rows below the ink: rows y - 1 .. y - 9.
+          SetHit(pen + k, y - i, id);
+          // The empty column after the glyph belongs to the character too.
+          if (k == w - 1) SetHit(pen + w, y - i, id);
+        }
+      }
+    }
+    pen += w + 1;
+  }
+}
+}  // namespace
+
+void FormatText(const char* format, ...) {
+  // Format into a local first: a caller may pass App.TextBuffer itself as an argument, and vsnprintf's
+  // source and destination must not overlap.
+  char formatted[TextBufferBytes];
+  va_list args;
+  va_start(args, format);
+  int written = std::vsnprintf(formatted, sizeof formatted, format, args);
+  va_end(args);
+  if (written < 0) formatted[0] = '\0';   // an encoding error leaves an empty text, never stale bytes
+  formatted[TextBufferBytes - 1] = '\0';  // vsnprintf cuts at 255 characters; terminated either way
+  std::memcpy(App.TextBuffer, formatted, sizeof formatted);
+}
+
+void PrintText(int x, int y, int r, int g, int b) { DrawTextBuffer(x, y, r, g, b, false, 0, false, NoLimit); }
+
+void PrintTextClipped(int x, int y, int r, int g, int b, int limit) {
+  DrawTextBuffer(x, y, r, g, b, false, 0, true, limit);
+}
+
+void PrintTextHit(int x, int y, int r, int g, int b, int32_t id) {
+  DrawTextBuffer(x, y, r, g, b, true, id, false, NoLimit);
+}
+
+void PrintTextClippedHit(int x, int y, int r, int g, int b, int32_t id, int limit) {
+  DrawTextBuffer(x, y, r, g, b, true, id, true, limit);
+}
+
+void DrawButtonLabel(const char* label, int dx, int32_t id) {
+  // The label goes in through "%s": a label is plain text and never a format.
+  FormatText("%s", label ? label : "");
+  PrintTextHit(App.PanX + dx, App.LogicalHeight + App.PanY - 11, 255, 255, 0, id);
+}
+
+void DrawStatusLine(int y) { PrintText(12, y, 255, 255, 0); }
+
+int TextWidth(const char* text) {
+  if (text == nullptr) return 0;
+  int width = 0;
+  for (const char* c = text; *c != '\0'; c++) width += GlyphForByte(*c).width + 1;
+  return width;
+}
