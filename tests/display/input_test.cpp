@@ -1,0 +1,64 @@
+// What the hooks record and when it is cleared: keys, the right-button click and its frame debounce.
+#include <gtest/gtest.h>
+
+#include "shell/display/input.h"
+#include "tests/support/shell_fixture.h"
+
+namespace {
+
+using InputTest = ShellTest;
+
+TEST_F(InputTest, KeysAreSetByKeyDownAndClearedByKeyUpOrTheEndOfTheFrame) {
+  KeyboardHookEvent(MessageKeyDown, 80);
+  EXPECT_EQ(App.KeyState[80], 1);
+  KeyboardHookEvent(MessageKeyUp, 80);
+  EXPECT_EQ(App.KeyState[80], 0);
+
+  KeyboardHookEvent(260, 80);  // WM_SYSKEYDOWN: a key with Alt held changes nothing
+  EXPECT_EQ(App.KeyState[80], 0);
+
+  KeyboardHookEvent(MessageKeyDown, 27);
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[27], 0);
+}
+
+TEST_F(InputTest, KeyDownAndUpInOneDispatchAreNotSeen) {
+  Fake.pending = {{MessageKeyDown, 80}, {MessageKeyUp, 80}, {MessageKeyDown, 84}};
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[80], 0);
+  EXPECT_EQ(App.KeyState[84], 1);  // dispatched in this end of frame: the next frame sees it
+  EXPECT_TRUE(Fake.pending.empty());
+}
+
+TEST_F(InputTest, RightClickDebounceCountsFrames) {
+  struct Step { int frame; unsigned message; int flag_after; int stamp_after; };
+  const Step steps[] = {
+      {12, MessageRightDown, 0, 0},   // the first accepted press needs FrameCounter 13
+      {13, MessageRightDown, 1, 13},
+      {14, MessageRightUp, 0, 13},    // release clears the click
+      {20, MessageRightDown, 0, 13},  // within 12 frames of the last accepted press, even after a release
+      {25, MessageRightDown, 0, 13},
+      {26, MessageRightDown, 1, 26},
+      {27, 513, 1, 26},               // a left-button press changes nothing
+  };
+  for (const Step& s : steps) {
+    App.FrameCounter = s.frame;
+    MouseHookEvent(s.message);
+    EXPECT_EQ(App.ClickFlag, s.flag_after) << "frame " << s.frame;
+    EXPECT_EQ(App.ClickStamp, s.stamp_after) << "frame " << s.frame;
+  }
+}
+
+TEST_F(InputTest, HitUnderCursorReadsTheCellAndNothingWithoutBuffers) {
+  EXPECT_EQ(HitUnderCursor(), 0);
+  UseBuffers(960, 540, 2);
+  App.HitMap[539 * 960 + 959] = 77;
+  Fake.cursorX = 1919;
+  Fake.cursorY = 0;
+  EXPECT_EQ(HitUnderCursor(), 77);
+  Fake.cursorX = 5000;  // outside the window: the nearest edge cell
+  Fake.cursorY = -5000;
+  EXPECT_EQ(HitUnderCursor(), 77);
+}
+
+}  // namespace
