@@ -1,6 +1,137 @@
-// Placeholder bodies until this part is built.
-#include "shell/render/screens.h"
+// The folder list screen: the entries of the FolderTable as coloured names in columns, over a backdrop
+// that holds the small darkened preview of the selected picture.
+#include <cstdint>
 
-void DrawFolderList() {}
-void ComposeListBackdrop() {}
-void DrawSmallPreview(int, int) {}
+#include "shell/app/app_state.h"
+#include "shell/display/display.h"
+#include "shell/render/framebuffer.h"
+#include "shell/render/picture_sampling.h"
+#include "shell/render/screens.h"
+#include "shell/render/text.h"
+
+namespace {
+
+// Column unit in pixels: the frame width picks one, a layout preset overrides it, and with no rule
+// matching the previous unit stays.
+int ChooseColumnUnit(int frame_width, int preset, int previous) {
+  int unit = previous;
+  if (frame_width == 320) unit = 6;
+  if (frame_width == 640) unit = 36;
+  if (frame_width == 1280) unit = 36;
+  if (frame_width == 1600) unit = 64;
+  if (preset == 1) unit = 36;
+  if (preset == 2) unit = 64;
+  return unit;
+}
+
+int ColumnMultiplier(int mode) {
+  if (mode == 1) return 2;
+  if (mode == 2) return 4;
+  return 1;
+}
+
+// The height the columns may use. At width 1280 the window can be taller than the desktop; the list then
+// stops above the part of the window that hangs below the screen's bottom edge.
+int UsableHeight() {
+  const int frame_height = App.LogicalHeight;
+  const int scale = App.WindowScale;
+  if (App.LogicalWidth != 1280) return frame_height + App.PanY - App.WindowY * scale;
+  int usable = frame_height + App.PanY - App.WindowY * scale + (scale != 0 ? App.WindowY / scale : 0);
+  int excess = frame_height * scale + App.WindowY - DesktopHeight();
+  if (excess > 0) usable -= excess;
+  return usable;
+}
+
+}  // namespace
+
+void DrawFolderList() {
+  if (!App.ScreenBuffer) return;
+
+  // 1. Start from the backdrop (black, or the preview box).
+  ClearFrame();
+  CopyFrame(App.ScreenBuffer, App.ListBackdrop);
+
+  // 2.-5. Column geometry and rows per column.
+  App.ListColumnUnit = ChooseColumnUnit(App.LogicalWidth, App.LayoutPreset, App.ListColumnUnit);
+  const int column_width = 5 * App.ListColumnUnit * ColumnMultiplier(App.ListColumnMode);
+  const int rows_per_column = (UsableHeight() - 67) / 8;
+
+  // 6. The rows, from entry ListScroll + 1 on. Slot 0 is never an entry, and 2999 is the last slot.
+  const ::FolderTable& table = App.FolderTable;
+  if (table.names && table.isFile) {
+    int first = App.ListScroll + 1;
+    if (first < 1) first = 1;
+    int row = 1;
+    int column = 0;
+    for (int n = first; n <= table.count && n < FolderSlots; n++) {
+      // Below one row per column every entry starts a column of its own.
+      if (rows_per_column < row) {
+        column++;
+        row = 1;
+      }
+      // The precision bounds the read to the slot even if a name lost its terminator.
+      FormatText("%.*s", FolderNameBytes - 1, table.names[n]);
+      int r = 255, g = 0, b = 0;  // the selection, whatever its type
+      if (n != App.Selection) {
+        if (table.isFile[n] == 1) {
+          r = 0, g = 255, b = 0;
+        } else {
+          r = 255, g = 255, b = 0;
+        }
+      }
+      PrintTextClippedHit(App.PanX + 10 + column * column_width, App.PanY + App.LogicalHeight - 26 - 8 * row, r, g, b,
+                          RowIdBase + n, App.PanX + (column + 1) * column_width);
+      row++;
+    }
+  }
+
+  // 7. The finished screen.
+  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+}
+
+void ComposeListBackdrop() {
+  if (!App.ScreenBuffer) return;
+  ClearFrame();
+  const int bx = App.PanX - 120;
+  const int by = App.PanY + App.LogicalHeight - 100;
+  if (App.PreviewShown != 0) DrawSmallPreview(bx, by);
+  // The frames go on last: they cover the preview's outermost columns and rows, and a 51st sample.
+  DrawRect(bx - 1, by - 1, bx + 101, by + 101, 124, 124, 124);
+  DrawRect(bx, by, bx + 100, by + 100, 124, 124, 124);
+  CopyFrame(App.ListBackdrop, App.ScreenBuffer);
+}
+
+void DrawSmallPreview(int bx, int by) {
+  SourcePicture picture = CurrentPicture();
+  if (!picture.valid) return;
+
+  // Every source byte darkened to 0.36 of itself, truncated (255 -> 91, 100 -> 36).
+  uint8_t darkened[256];
+  for (int value = 0; value < 256; value++)
+    darkened[value] = static_cast<uint8_t>(static_cast<int>(Single(static_cast<float>(value) * 0.36f)));
+
+  // The longer side becomes 50 samples of 2 x 2 pixels (float accumulation can add a 51st).
+  const int longer = picture.width > picture.height ? picture.width : picture.height;
+  const float scale = Single(0.5f / Single(static_cast<float>(longer) / 100.0f));
+  const float step = Single(1.0f / scale);
+  const size_t stride = static_cast<size_t>(picture.width) * picture.bytesPerPixel;
+
+  int block_row = 0;
+  for (float sy = 0.0f; sy >= 0.0f && sy < static_cast<float>(picture.height);
+       sy = NextSamplePosition(sy, step), block_row++) {
+    // The picture's bottom row comes first in memory and lands on the box's bottom edge: upright.
+    const uint8_t* source_row = picture.pixels + static_cast<size_t>(sy) * stride;
+    const int y = by + 2 * block_row;
+    int block_column = 0;
+    for (float sx = 0.0f; sx >= 0.0f && sx < static_cast<float>(picture.width);
+         sx = NextSamplePosition(sx, step), block_column++) {
+      const uint8_t* pixel = source_row + static_cast<size_t>(sx) * picture.bytesPerPixel;
+      const int r = darkened[pixel[0]], g = darkened[pixel[1]], b = darkened[pixel[2]];
+      const int x = bx + 2 * block_column;
+      PutPixel(x, y, r, g, b);
+      PutPixel(x + 1, y, r, g, b);
+      PutPixel(x, y + 1, r, g, b);
+      PutPixel(x + 1, y + 1, r, g, b);
+    }
+  }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Sampling the last decoded picture (App.Loader.pixels described by App.PictureInfo) onto the ScreenBuffer.
+//
+// All three picture screens walk the picture the same way: a source position starts at 0 and is advanced
+// by a fractional step, by repeated addition in single precision, and truncated to a pixel index. The
+// exact float sequence decides which source pixels are shown and how many samples a side gets, so every
+// sum is rounded to float on its way (see Single).
+#include <cstdint>
+
+// Rounds to single precision. The i686 build computes floats on the x87 unit, which keeps intermediates
+// in 80-bit registers; without a store an accumulated position would drift from the float sequence the
+// native (SSE) build computes, and a sample count could differ by one between the two.
+inline float Single(float value) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+  volatile float stored = value;
+  return stored;
+#else
+  return value;
+#endif
+}
+
+// The next accumulated source position, or a negative value when adding step no longer changes the
+// position (a step far below the position's precision). The plain loop would spin forever there, so
+// every walk ends at that point instead.
+inline float NextSamplePosition(float position, float step) {
+  float next = Single(position + step);
+  return next > position ? next : -1.0f;
+}
+
+// The decoded picture as the samplers read it; valid is 0 while nothing usable has been decoded.
+struct SourcePicture {
+  int valid;
+  const uint8_t* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t bytesPerPixel;
+};
+SourcePicture CurrentPicture();
+
+// Draws the picture with its lower-left corner at (x0, y0), one sample every step source pixels on both
+// axes, each sample a block x block square of unchanged R, G, B. Only the samples whose block meets the
+// frame are visited, and they are written straight into the ScreenBuffer rows; the result is the same,
+// pixel for pixel, as plotting every sample's block through PutPixel.
+void DrawPictureSamples(int x0, int y0, float step, int block);
