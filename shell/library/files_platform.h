@@ -5,7 +5,8 @@
 
 // Makes path the process's current directory; 1 on success.
 int SetCurrentFolder(const char* path);
-// Copies the current directory (at most capacity - 1 bytes) into out; returns its length, 0 on failure.
+// Copies the current directory into out and returns its length. When it does not fit in capacity - 1
+// bytes (or cannot be read) out becomes empty and the result is 0: a cut path would name another folder.
 int GetCurrentFolder(char* out, int capacity);
 
 // A search of the current directory with the pattern "*.*". name receives each entry's bare name.

@@ -1,10 +1,137 @@
-// Placeholder bodies until this part is built.
+// The portable half of the picture loader: classification by extension, building the path, the colour
+// conversion and the copy into the picture store. Decoding itself is per platform (DecodePicture).
 #include "shell/library/texture_loader.h"
 
-TextureLoader::TextureLoader() : accepted(0), pixels(nullptr), width(0), height(0), previewStep(0), previewFollow(0), overlayVisible(0), colorKeyEnabled(0), colorKey{0, 0, 0} {}
+#include <cstring>
+
+#include "shell/library/files_platform.h"
+
+namespace {
+
+constexpr int PathLimit = 260;  // MAX_PATH: 259 characters and the terminator
+
+// lstrcmpiA equality for the ASCII extensions of the type table.
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; a++, b++) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+struct ExtensionType {
+  const char* extension;
+  PictureType type;
+  int32_t loaded;
+};
+
+// In the order they are tried; only BMP and JPEG are decoded.
+constexpr ExtensionType TypeTable[] = {
+    {"bmp", PictureTypeBmp, 1},  {"jpg", PictureTypeJpeg, 1}, {"jpeg", PictureTypeJpeg, 1},
+    {"gif", PictureTypeGif, 0},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
+    {"wmf", PictureTypeWmf, 0},
+};
+
+}  // namespace
+
+TextureLoader::TextureLoader()
+    : accepted(0), pixels(nullptr), width(0), height(0), previewStep(0), previewFollow(0), overlayVisible(0),
+      colorKeyEnabled(0), colorKey{0, 0, 0} {
+  SetColorKey(1, 0, 0, 0);
+}
+
+// The picture store belongs to the shell, which keeps it for the life of the process.
 TextureLoader::~TextureLoader() {}
-int TextureLoader::ClassifyPicture(const char*, PictureInfo*) { return 1; }
-int TextureLoader::LoadPicture(const char*, PictureInfo*) { return 0; }
-void TextureLoader::StorePixels(const PictureInfo*, const uint8_t*) {}
-void TextureLoader::SetColorKey(uint8_t, uint8_t, uint8_t, uint8_t) {}
-void ExtensionOf(const char*, char out[16]) { out[0] = 0; }
+
+void ExtensionOf(const char* name, char out[16]) {
+  out[0] = 0;
+  if (!name) return;
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return;
+  // At most 15 characters take part. A longer extension is cut, and a cut one is 15 characters long, so
+  // it can never equal one of the 3- and 4-letter extensions of the type table.
+  size_t length = std::strlen(dot + 1);
+  if (length > 15) length = 15;
+  std::memcpy(out, dot + 1, length);
+  out[length] = 0;
+}
+
+int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
+  if (picture_width <= 0 || picture_height <= 0) return 0;
+  // Both factors are below 2^31, so the product cannot overflow 64 bits.
+  return picture_width * picture_height <= PictureStorePixels ? 1 : 0;
+}
+
+int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
+  accepted = 0;
+  info->type = PictureTypeNone;
+  char extension[16];
+  ExtensionOf(name, extension);
+  for (const ExtensionType& entry : TypeTable) {
+    if (SameTextIgnoringCase(extension, entry.extension)) {
+      info->type = entry.type;
+      accepted = entry.loaded;
+      break;
+    }
+  }
+  return 1;
+}
+
+int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
+  if (!name) return 0;
+  // 1. The full path: an address as it stands, otherwise the current directory, '\' and the name. A path
+  //    the ANSI calls cannot take (over 259 characters) is refused rather than cut to another file's name.
+  char path[PathLimit];
+  size_t name_length = std::strlen(name);
+  bool path_fits = false;
+  if (std::strstr(name, "http://")) {
+    if (name_length < sizeof path) {
+      std::memcpy(path, name, name_length + 1);
+      path_fits = true;
+    }
+  } else {
+    int folder_length = GetCurrentFolder(path, sizeof path);
+    if (folder_length > 0 && static_cast<size_t>(folder_length) + 1 + name_length < sizeof path) {
+      // A drive root already ends with its backslash; GetCurrentDirectoryA spells it "D:\".
+      if (path[folder_length - 1] != '\\') path[folder_length++] = '\\';
+      std::memcpy(path + folder_length, name, name_length + 1);
+      path_fits = true;
+    }
+  }
+  // 2. Classify as ClassifyPicture does.
+  ClassifyPicture(name, info);
+  // 3. Decode only a loadable type.
+  if (!accepted || !path_fits) return 0;
+  return DecodePicture(path, info);
+}
+
+void TextureLoader::StorePixels(const PictureInfo* info, const uint8_t* decoded) {
+  // The decoders check the size before they get here; this keeps the store safe from any other caller.
+  if (!pixels || !decoded || !PictureFitsStore(info->width, info->height)) return;
+  int64_t bytes = static_cast<int64_t>(info->width) * info->height * (info->bitsPerPixel / 8);
+  if (bytes <= 0 || bytes > PictureStoreBytes) return;
+  std::memcpy(pixels, decoded, static_cast<size_t>(bytes));
+}
+
+void TextureLoader::SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b) {
+  colorKeyEnabled = enabled;
+  if (enabled == 1) {
+    colorKey[0] = r;
+    colorKey[1] = g;
+    colorKey[2] = b;
+  }
+}
+
+void TextureLoader::ConvertDecodedPixels(uint8_t* pixels_bgrx, int64_t count) const {
+  uint8_t* pixel = pixels_bgrx;
+  for (int64_t i = 0; i < count; i++, pixel += 4) {
+    uint8_t blue = pixel[0], red = pixel[2];
+    pixel[0] = red;
+    pixel[2] = blue;
+    // The fourth byte of the DIB is ignored; transparency stored in the file is not used.
+    bool keyed = colorKeyEnabled == 1 && red == colorKey[0] && pixel[1] == colorKey[1] && blue == colorKey[2];
+    pixel[3] = keyed ? 0 : 255;
+  }
+}

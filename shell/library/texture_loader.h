@@ -38,6 +38,9 @@ class TextureLoader {
   int DecodePicture(const char* path, PictureInfo* info);
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
+  // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with
+  // A 0 where the colour equals the enabled colour key. Both decoders finish with this.
+  void ConvertDecodedPixels(uint8_t* pixels_bgrx, int64_t count) const;
 
   int32_t accepted;
   uint8_t* pixels;
@@ -49,6 +52,10 @@ class TextureLoader {
   uint8_t colorKeyEnabled;
   uint8_t colorKey[3];
 };
+
+// 1 when a picture of width x height pixels is a real size (both above 0) and fits the picture store.
+// Decoders check this as soon as the size is known, before they render or copy anything.
+int PictureFitsStore(int64_t width, int64_t height);
 
 // The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
 // empty when the name has no '.'. out holds 16 bytes.

@@ -1,10 +1,283 @@
-// Placeholder bodies until this part is built.
+// The in-memory file system and folder browser behind files_platform.h in the native build.
+#include "shell/library/fake/fake_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "shell/library/files_platform.h"
 
-int SetCurrentFolder(const char*) { return 1; }
-int GetCurrentFolder(char* out, int) { out[0] = 0; return 0; }
-FolderSearch* BeginFolderSearch(char*) { return nullptr; }
-int NextFolderEntry(FolderSearch*, char*) { return 0; }
-void EndFolderSearch(FolderSearch*) {}
-int QueryIsFolder(const char*) { return -1; }
-int BrowseForFolder(char*, int) { return BrowseCancelled; }
+FakeFileState FakeFiles;
+
+namespace {
+
+struct Node {
+  std::string name;  // as created; a drive root is "D:"
+  uint32_t attributes = 0;
+  bool attributeQueryFails = false;
+  std::vector<uint8_t> contents;
+  std::vector<std::unique_ptr<Node>> children;  // insertion order is enumeration order
+  Node* parent = nullptr;
+  bool isFolder() const { return (attributes & FakeAttributeDirectory) != 0; }
+};
+
+std::vector<std::unique_ptr<Node>> drives;
+Node* current_folder = nullptr;
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Node* FindChild(Node* folder, const std::string& name) {
+  for (auto& child : folder->children)
+    if (SameName(child->name, name)) return child.get();
+  return nullptr;
+}
+
+Node* FindDrive(const std::string& drive) {
+  for (auto& root : drives)
+    if (SameName(root->name, drive)) return root.get();
+  return nullptr;
+}
+
+bool IsAbsolute(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+// Splits a path into its names: "D:" first for an absolute path, then every non-empty component.
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// Resolves a path to a node, or null. "." and ".." are followed; ".." of a drive root is the root.
+Node* Resolve(const char* path) {
+  if (!path || !path[0]) return nullptr;
+  std::string text(path);
+  std::vector<std::string> parts = SplitPath(text);
+  Node* node = nullptr;
+  size_t first = 0;
+  if (IsAbsolute(text)) {
+    if (parts.empty()) return nullptr;
+    node = FindDrive(parts[0]);
+    first = 1;
+  } else {
+    node = current_folder;
+  }
+  for (size_t i = first; node && i < parts.size(); i++) {
+    if (parts[i] == ".") continue;
+    if (parts[i] == "..") {
+      if (node->parent) node = node->parent;
+      continue;
+    }
+    if (!node->isFolder()) return nullptr;
+    node = FindChild(node, parts[i]);
+  }
+  return node;
+}
+
+// Creates the folders of an absolute path that are missing and returns the last one.
+Node* CreateFolders(const std::vector<std::string>& parts, size_t count) {
+  if (parts.empty() || count == 0) return nullptr;
+  Node* node = FindDrive(parts[0]);
+  if (!node) {
+    drives.push_back(std::make_unique<Node>());
+    node = drives.back().get();
+    node->name = parts[0];
+    node->attributes = FakeAttributeDirectory;
+  }
+  for (size_t i = 1; i < count; i++) {
+    Node* child = FindChild(node, parts[i]);
+    if (!child) {
+      node->children.push_back(std::make_unique<Node>());
+      child = node->children.back().get();
+      child->name = parts[i];
+      child->attributes = FakeAttributeDirectory;
+      child->parent = node;
+    }
+    node = child;
+  }
+  return node;
+}
+
+std::string PathOf(const Node* node) {
+  if (!node) return "";
+  if (!node->parent) return node->name + "\\";
+  std::string parent = PathOf(node->parent);
+  if (parent.back() != '\\') parent += '\\';
+  return parent + node->name;
+}
+
+// Copies text into a fixed buffer, cut to fit (the names given here never exceed 259 characters).
+void CopyName(char* out, int capacity, const std::string& text) {
+  if (capacity <= 0) return;
+  size_t length = text.size() < static_cast<size_t>(capacity - 1) ? text.size() : static_cast<size_t>(capacity - 1);
+  std::memcpy(out, text.data(), length);
+  out[length] = 0;
+}
+
+}  // namespace
+
+struct FolderSearch {
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+void ResetFakeFiles() {
+  drives.clear();
+  current_folder = nullptr;
+  FakeFiles = FakeFileState();
+}
+
+void FakeAddFolder(const char* path, uint32_t attributes) {
+  std::vector<std::string> parts = SplitPath(path);
+  if (!IsAbsolute(path)) return;
+  Node* folder = CreateFolders(parts, parts.size());
+  if (folder) folder->attributes = FakeAttributeDirectory | attributes;
+}
+
+void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_t attributes) {
+  std::vector<std::string> parts = SplitPath(path);
+  if (!IsAbsolute(path) || parts.size() < 2) return;
+  Node* folder = CreateFolders(parts, parts.size() - 1);
+  Node* file = FindChild(folder, parts.back());
+  if (!file) {
+    folder->children.push_back(std::make_unique<Node>());
+    file = folder->children.back().get();
+    file->name = parts.back();
+    file->parent = folder;
+  }
+  file->attributes = attributes & ~FakeAttributeDirectory;
+  file->contents = contents;
+  file->children.clear();
+}
+
+bool FakeLoadFixture(const char* path, const char* host_path) {
+  FILE* file = std::fopen(host_path, "rb");
+  if (!file) return false;
+  std::vector<uint8_t> contents;
+  uint8_t chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) contents.insert(contents.end(), chunk, chunk + got);
+  std::fclose(file);
+  FakeAddFile(path, contents);
+  return true;
+}
+
+void FakeRemove(const char* path) {
+  Node* node = Resolve(path);
+  if (!node) return;
+  // The current directory may be inside what goes; it then no longer exists, as on a real disk.
+  for (Node* walk = current_folder; walk; walk = walk->parent)
+    if (walk == node) current_folder = nullptr;
+  auto& siblings = node->parent ? node->parent->children : drives;
+  for (size_t i = 0; i < siblings.size(); i++)
+    if (siblings[i].get() == node) {
+      siblings.erase(siblings.begin() + static_cast<long>(i));
+      break;
+    }
+}
+
+void FakeFailAttributeQuery(const char* path) {
+  Node* node = Resolve(path);
+  if (node) node->attributeQueryFails = true;
+}
+
+std::string FakeCurrentFolder() { return PathOf(current_folder); }
+
+bool FakeReadFile(const char* path, std::vector<uint8_t>* contents) {
+  FakeFiles.filesRead.push_back(path ? path : "");
+  Node* node = Resolve(path);
+  if (!node || node->isFolder()) return false;
+  *contents = node->contents;
+  return true;
+}
+
+// ---- files_platform.h ----
+
+int SetCurrentFolder(const char* path) {
+  FakeFiles.setCurrentCalls++;
+  // The ANSI call takes at most 259 characters.
+  if (!path || std::strlen(path) > 259) return 0;
+  Node* node = Resolve(path);
+  if (!node || !node->isFolder()) return 0;
+  current_folder = node;
+  return 1;
+}
+
+int GetCurrentFolder(char* out, int capacity) {
+  if (capacity > 0) out[0] = 0;
+  std::string path = PathOf(current_folder);
+  if (path.empty() || path.size() + 1 > static_cast<size_t>(capacity)) return 0;
+  CopyName(out, capacity, path);
+  return static_cast<int>(path.size());
+}
+
+FolderSearch* BeginFolderSearch(char name[260]) {
+  if (!current_folder) return nullptr;
+  FolderSearch* search = new FolderSearch;
+  if (FakeFiles.listDots && current_folder->parent) {
+    search->names.push_back(".");
+    search->names.push_back("..");
+  }
+  for (auto& child : current_folder->children) search->names.push_back(child->name);
+  if (search->names.empty()) {
+    delete search;
+    return nullptr;
+  }
+  FakeFiles.searchesOpen++;
+  CopyName(name, 260, search->names[0]);
+  search->next = 1;
+  return search;
+}
+
+int NextFolderEntry(FolderSearch* search, char name[260]) {
+  if (!search || search->next >= search->names.size()) return 0;
+  CopyName(name, 260, search->names[search->next++]);
+  return 1;
+}
+
+void EndFolderSearch(FolderSearch* search) {
+  if (!search) return;
+  FakeFiles.searchesOpen--;
+  delete search;
+}
+
+int QueryIsFolder(const char* name) {
+  Node* node = Resolve(name);
+  if (!node || node->attributeQueryFails) return -1;
+  return node->isFolder() ? 1 : 0;
+}
+
+int BrowseForFolder(char* path, int capacity) {
+  FakeFiles.browsersShown++;
+  if (FakeFiles.browseScript.empty()) return BrowseCancelled;
+  FakeBrowseStep step = FakeFiles.browseScript.front();
+  FakeFiles.browseScript.erase(FakeFiles.browseScript.begin());
+  if (step.result == BrowseChosen) {
+    if (step.path.empty() || step.path.size() + 1 > static_cast<size_t>(capacity)) {
+      CopyName(path, capacity, "");
+      return BrowseChosenWithoutPath;
+    }
+    CopyName(path, capacity, step.path);
+    return BrowseChosen;
+  }
+  // Cancelled or chosen without a path: the buffer holds whatever the script says (junk on Wine).
+  CopyName(path, capacity, step.path);
+  return step.result == BrowseChosenWithoutPath ? BrowseChosenWithoutPath : BrowseCancelled;
+}

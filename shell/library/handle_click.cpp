@@ -1,0 +1,87 @@
+// The per-frame click handler: the S key on the grid, a right-click on a thumbnail or on a list row.
+#include "shell/app/app_state.h"
+#include "shell/display/input.h"
+#include "shell/library/folders.h"
+#include "shell/render/screens.h"
+
+namespace {
+
+constexpr int KeyS = 0x53;
+constexpr int32_t ThumbnailIdBase = 4000;
+constexpr int32_t ThumbnailIdEnd = 7000;
+constexpr int32_t RowIdBase = 12000;
+constexpr int32_t RowIdEnd = 15000;
+
+bool IsThumbnailId(int32_t id) { return id >= ThumbnailIdBase && id < ThumbnailIdEnd; }
+bool IsRowId(int32_t id) { return id >= RowIdBase && id < RowIdEnd; }
+
+bool IsParentName(const char* name) { return name[0] == '.' && name[1] == '.' && name[2] == 0; }
+bool IsSelfName(const char* name) { return name[0] == '.' && name[1] == 0; }
+
+void ClickThumbnail(int entry) {
+  // The grid drew this id from an earlier listing; an entry no longer listed opens nothing.
+  if (!IsListedEntry(entry)) return;
+  const char* name = App.FolderTable.names[entry];
+  App.Loader.ClassifyPicture(name, &App.PictureInfo);
+  App.PictureLoaded = 0;
+  if (App.Loader.accepted == 1) {
+    App.PictureLoaded = LoadFromBrowsedFolder(name);
+    App.Loader.previewFollow = 3;
+    App.Loader.overlayVisible = 1;
+  }
+  if (App.PictureLoaded == 1) {
+    App.PreviewOpen = 1;
+    App.PreviewIndex = entry;
+    App.PanX = 0;
+    App.PanY = 0;
+    App.ClickFlag = 0;
+  }
+}
+
+void ClickRow(int entry) {
+  if (!IsListedEntry(entry)) return;
+  // First click on a row: select it and show its picture; the click is used up.
+  if (entry != App.Selection) {
+    App.Selection = entry;
+    App.ClickFlag = 0;
+    ShowSelectedPicture();
+    ComposeListBackdrop();
+    return;
+  }
+  // Second click: open. A file keeps the click for the player launcher, which runs next in this pass.
+  const char* name = App.FolderTable.names[entry];
+  if (IsParentName(name)) {
+    GoUp();
+  } else if (App.FolderTable.isFile[entry] == 0 && !IsSelfName(name)) {
+    EnterFolder(entry);
+  } else {
+    return;
+  }
+  // The click moved to another folder; it must not also open entry 1 of the new listing, which the
+  // launcher would see as the selected row still under the cursor.
+  App.ClickFlag = 0;
+}
+
+}  // namespace
+
+void HandleClick() {
+  // A. Holding S over the grid starts the page at the thumbnail under the cursor. Over anything but a
+  //    thumbnail the start is taken from id 0 (below 1, which the grid raises to entry 1); a status-bar
+  //    label's id would otherwise start the page far beyond the table.
+  if (App.KeyState[KeyS] && App.ListView == 0 && App.PreviewOpen == 0) {
+    int32_t id = HitUnderCursor();
+    App.GridStart = (IsThumbnailId(id) ? id : 0) - ThumbnailIdBase;
+    App.GridRedraw = 1;
+    return;
+  }
+  // B. A right-click.
+  if (App.ClickFlag != 1) return;
+  int32_t id = HitUnderCursor();
+  if (id == 0) {
+    ComposeListBackdrop();
+  } else if (IsThumbnailId(id) && App.ListView == 0 && App.PreviewOpen == 0) {
+    ClickThumbnail(id - ThumbnailIdBase);
+  } else if (IsRowId(id) && App.ListView == 1) {
+    ClickRow(id - RowIdBase);
+  }
+}

@@ -1,0 +1,95 @@
+// Changing the browsed folder (up, into an entry, the folder browser) and loading the selected picture.
+#include <cstdio>
+#include <cstring>
+
+#include "shell/app/app_state.h"
+#include "shell/library/files_platform.h"
+#include "shell/library/folders.h"
+#include "shell/render/screens.h"
+
+namespace {
+
+constexpr int PathLimit = 260;  // what the ANSI file calls accept: 259 characters and the terminator
+
+void CopyFolder(char* target, const char* source) {
+  std::snprintf(target, FolderPathBytes, "%s", source);
+}
+
+// What every folder change ends with: a fresh listing from entry 1 on the list screen, and a request for
+// the main loop to rescan once more on its next pass.
+void ShowNewFolder() {
+  RescanBrowsedFolder();
+  App.Selection = 1;
+  App.ListView = 1;
+  App.RescanRequested = 1;
+}
+
+}  // namespace
+
+void GoUp() {
+  char* folder = App.BrowsedFolder;
+  size_t length = strnlen(folder, FolderPathBytes - 1);
+  // 1. Drop the trailing backslash, or the last letter of a name written without one.
+  if (length > 0) folder[--length] = 0;
+  // 2. Cut back to the previous backslash, keeping at least "D:\"; two characters or fewer stay as they are.
+  if (length > 2) {
+    while (length > 3 && folder[length - 1] != '\\') folder[--length] = 0;
+  }
+  // 3. A drive root is never listed by going up: the folder browser picks the next folder instead.
+  if (length <= 3) PickFolder();
+  // 4.
+  ShowNewFolder();
+}
+
+void EnterFolder(int entry) {
+  if (!IsListedEntry(entry)) return;
+  // Build the new path aside, so a refused one leaves BrowsedFolder and the listing as they were.
+  char base[PathLimit];
+  int base_length = std::snprintf(base, sizeof base, "%s", App.BrowsedFolder);
+  if (base_length < 0 || base_length >= static_cast<int>(sizeof base)) return;
+  // 1. Without its trailing backslash ("D:\" becomes "D:", so the drive root gives "D:\name\").
+  if (base_length > 0 && base[base_length - 1] == '\\') base[--base_length] = 0;
+  // 2. "%s\%s\", refused when it would not fit the 259 characters the file calls take.
+  char entered[PathLimit];
+  int length = std::snprintf(entered, sizeof entered, "%s\\%s\\", base, App.FolderTable.names[entry]);
+  if (length < 0 || length >= static_cast<int>(sizeof entered)) return;
+  CopyFolder(App.BrowsedFolder, entered);
+  // 3.
+  ShowNewFolder();
+}
+
+void PickFolder() {
+  char chosen[PathLimit] = {};
+  int result = BrowseForFolder(chosen, sizeof chosen);
+  if (result == BrowseChosen && chosen[0]) {
+    CopyFolder(App.BrowsedFolder, chosen);
+    CopyFolder(App.FallbackFolder, chosen);
+  } else {
+    // Cancelled, or an item with no file-system path: whatever the browser left in its buffer is not a
+    // folder to list, so the fallback is used in every such case.
+    CopyFolder(App.BrowsedFolder, App.FallbackFolder);
+  }
+}
+
+int LoadFromBrowsedFolder(const char* name) {
+  // Loading with some other folder current would show a same-named picture of that folder.
+  int loaded = 0;
+  if (SetCurrentFolder(App.BrowsedFolder)) loaded = App.Loader.LoadPicture(name, &App.PictureInfo);
+  SetCurrentFolder(App.ProgramFolder);
+  return loaded;
+}
+
+void ShowSelectedPicture() {
+  App.PreviewShown = 0;
+  // A rescan that found fewer entries leaves Selection where it was; slots above the count hold names
+  // of earlier listings, so such a selection shows no picture.
+  if (!IsListedEntry(App.Selection)) return;
+  const char* name = App.FolderTable.names[App.Selection];
+  // Classification reads only the name, so it needs no change of directory.
+  App.Loader.ClassifyPicture(name, &App.PictureInfo);
+  if (App.Loader.accepted != 1) return;
+  if (LoadFromBrowsedFolder(name) == 1) {
+    App.PreviewShown = 1;
+    ComposeListBackdrop();
+  }
+}
