@@ -1,0 +1,222 @@
+// The picture loader above the platform seam: classification, the path it builds, the decoded layout and
+// colour key (through the BMP/PPM decoder double), and what a failed load leaves behind.
+#include <cstring>
+#include <string>
+
+#include "shell/library/texture_loader.h"
+#include "tests/library/library_fixture.h"
+#include "tests/library/picture_bytes.h"
+
+namespace {
+
+class TextureLoaderTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    FakeAddFolder("D:\\pics");
+    SetCurrentFolder("D:\\pics");
+  }
+  int Load(const char* name) { return App.Loader.LoadPicture(name, &App.PictureInfo); }
+  std::vector<uint8_t> Stored(size_t bytes) { return {App.Loader.pixels, App.Loader.pixels + bytes}; }
+};
+
+TEST(ExtensionOf, TakesTheTextAfterTheLastDotCutTo15Characters) {
+  struct Case {
+    const char* name;
+    const char* extension;
+  } cases[] = {
+      {"photo.jpg", "jpg"},   {"archive.tar.BMP", "BMP"}, {".bmp", "bmp"}, {"noext", ""},
+      {".", ""},              {"..", ""},                 {"trailing.", ""},
+      {"a.0123456789abcdefXYZ", "0123456789abcde"},  // 18 characters: the first 15 take part
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    std::memset(out, 'Z', sizeof out);
+    ExtensionOf(c.name, out);
+    EXPECT_STREQ(out, c.extension) << c.name;
+  }
+}
+
+TEST_F(TextureLoaderTest, ClassifiesByExtensionAndOpensOnlyBmpAndJpeg) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    int32_t accepted;
+  } cases[] = {
+      {"a.BMP", PictureTypeBmp, 1},  {"b.Jpg", PictureTypeJpeg, 1},   {"c.JPEG", PictureTypeJpeg, 1},
+      {".bmp", PictureTypeBmp, 1},   {"d.gif", PictureTypeGif, 0},    {"e.ico", PictureTypeIcon, 0},
+      {"f.emf", PictureTypeEmf, 0},  {"g.WMF", PictureTypeWmf, 0},    {"noext", PictureTypeNone, 0},
+      {"h.png", PictureTypeNone, 0}, {"i.jpg.txt", PictureTypeNone, 0}, {".", PictureTypeNone, 0},
+      {"..", PictureTypeNone, 0},
+      // 16 characters after the dot, beginning with a loadable one: matches nothing.
+      {"j.bmpbmpbmpbmpbmpb", PictureTypeNone, 0}, {"k.jpegjpegjpegjpeg", PictureTypeNone, 0},
+  };
+  for (const Case& c : cases) {
+    // Every name holds a valid picture, so only the extension decides whether it is opened.
+    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+    App.PictureInfo.type = 99;
+    EXPECT_EQ(App.Loader.ClassifyPicture(c.name, &App.PictureInfo), 1) << c.name;
+    EXPECT_EQ(App.PictureInfo.type, c.type) << c.name;
+    EXPECT_EQ(App.Loader.accepted, c.accepted) << c.name;
+    FakeFiles.filesRead.clear();
+    App.Loader.accepted = 1 - c.accepted;
+    EXPECT_EQ(Load(c.name), c.accepted) << c.name;
+    EXPECT_EQ(App.PictureInfo.type, c.type) << c.name;
+    EXPECT_EQ(App.Loader.accepted, c.accepted) << c.name;
+    EXPECT_EQ(FakeFiles.filesRead.size(), static_cast<size_t>(c.accepted)) << c.name;
+  }
+}
+
+TEST_F(TextureLoaderTest, ConstructionEnablesTheBlackColourKey) {
+  TextureLoader loader;
+  EXPECT_EQ(loader.colorKeyEnabled, 1);
+  EXPECT_EQ(loader.colorKey[0], 0);
+  EXPECT_EQ(loader.colorKey[1], 0);
+  EXPECT_EQ(loader.colorKey[2], 0);
+  EXPECT_EQ(loader.previewFollow, 0);
+  // Disabling leaves the key as it was; enabling sets it.
+  loader.SetColorKey(0, 9, 9, 9);
+  EXPECT_EQ(loader.colorKeyEnabled, 0);
+  EXPECT_EQ(loader.colorKey[0], 0);
+  loader.SetColorKey(1, 1, 2, 3);
+  EXPECT_EQ(loader.colorKey[2], 3);
+}
+
+TEST_F(TextureLoaderTest, DecodesBottomRowFirstWithBlackKeyedOutInEveryStoredLayout) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"24-bit BMP, rows bottom-up", MakeBmp(3, 2, ThreeByTwo(), 24, false)},
+      {"24-bit BMP, rows top-down", MakeBmp(3, 2, ThreeByTwo(), 24, true)},
+      {"32-bit BMP with an alpha byte", MakeBmp(3, 2, ThreeByTwo(), 32, false)},
+      {"binary PPM", MakePpm(3, 2, ThreeByTwo())},
+  };
+  for (const Case& c : cases) {
+    FakeAddFile("D:\\pics\\shot.bmp", c.file);
+    std::memset(App.Loader.pixels, 0xEE, 64);
+    App.PictureInfo = {};
+    ASSERT_EQ(Load("shot.bmp"), 1) << c.what;
+    EXPECT_EQ(Stored(24), ThreeByTwoRgba()) << c.what;
+    EXPECT_EQ(App.Loader.pixels[24], 0xEE) << c.what << ": exactly width x height x 4 bytes are stored";
+    EXPECT_EQ(App.PictureInfo.type, PictureTypeBmp);
+    EXPECT_EQ(App.PictureInfo.width, 3);
+    EXPECT_EQ(App.PictureInfo.height, 2);
+    EXPECT_EQ(App.PictureInfo.format, 6408);
+    EXPECT_EQ(App.PictureInfo.bitsPerPixel, 32);
+    EXPECT_EQ(App.Loader.width, 3);
+    EXPECT_EQ(App.Loader.height, 2);
+  }
+}
+
+TEST_F(TextureLoaderTest, WithTheKeyDisabledBlackStaysOpaque) {
+  FakeAddFile("D:\\pics\\shot.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  App.Loader.SetColorKey(0, 0, 0, 0);
+  ASSERT_EQ(Load("shot.bmp"), 1);
+  EXPECT_EQ(App.Loader.pixels[12 + 4 + 3], 255);  // the black pixel of the top row
+}
+
+TEST_F(TextureLoaderTest, BuildsThePathFromTheCurrentFolderOrTakesAnAddressAsItStands) {
+  FakeAddFolder("D:\\");
+  struct Case {
+    const char* current;
+    const char* name;
+    const char* opened;
+  } cases[] = {
+      {"D:\\pics", "a.jpg", "D:\\pics\\a.jpg"},
+      {"D:\\", "a.jpg", "D:\\a.jpg"},
+      {"D:\\pics", "http://example.invalid/a.jpg", "http://example.invalid/a.jpg"},
+      {"D:\\pics", "cache_http://x.bmp", "cache_http://x.bmp"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(SetCurrentFolder(c.current), 1);
+    FakeFiles.filesRead.clear();
+    EXPECT_EQ(Load(c.name), 0) << c.name;  // nothing there: a failed load
+    ASSERT_EQ(FakeFiles.filesRead.size(), 1u) << c.name;
+    EXPECT_EQ(FakeFiles.filesRead[0], c.opened);
+  }
+}
+
+TEST_F(TextureLoaderTest, APathOver259CharactersIsRefusedNotCut) {
+  // D:\pics\ is 8 characters; a name of 251 makes the path exactly 259, one more makes it 260.
+  std::string fits(247, 'n');
+  fits += ".bmp";
+  std::string too_long = "o" + fits;
+  FakeAddFile(("D:\\pics\\" + fits).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+  FakeAddFile(("D:\\pics\\" + too_long).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+  EXPECT_EQ(Load(fits.c_str()), 1);
+  FakeFiles.filesRead.clear();
+  EXPECT_EQ(Load(too_long.c_str()), 0);
+  EXPECT_TRUE(FakeFiles.filesRead.empty());
+  std::string address = "http://example.invalid/" + std::string(240, 'a') + ".jpg";
+  EXPECT_EQ(Load(address.c_str()), 0);
+  EXPECT_TRUE(FakeFiles.filesRead.empty());
+}
+
+TEST_F(TextureLoaderTest, AFailedLoadLeavesThePreviousPictureAndItsDescription) {
+  FakeAddFile("D:\\pics\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  std::string text = "not a picture at all";
+  FakeAddFile("D:\\pics\\notes.jpg", std::vector<uint8_t>(text.begin(), text.end()));
+  // Headers that claim more pixels than the store holds, or no pixels; the raster need not follow.
+  FakeAddFile("D:\\pics\\huge.bmp", MakeBmp(20000, 20000, {}));
+  FakeAddFile("D:\\pics\\just_over.bmp", MakeBmp(10001, 10000, {}));
+  FakeAddFile("D:\\pics\\wide_negative.bmp", MakeBmp(-3, 2, {}));
+  FakeAddFile("D:\\pics\\empty.bmp", MakeBmp(0, 2, {}));
+  std::vector<uint8_t> truncated = MakeBmp(300, 200, {});  // a header whose raster is missing
+  truncated.resize(truncated.size() + 100, 0x40);
+  FakeAddFile("D:\\pics\\short.bmp", truncated);
+  const char* failing[] = {"notes.jpg", "missing.bmp", "huge.bmp", "just_over.bmp", "wide_negative.bmp",
+                           "empty.bmp", "short.bmp"};
+  for (const char* name : failing) {
+    ASSERT_EQ(Load("good.bmp"), 1);
+    PictureInfo before = App.PictureInfo;
+    EXPECT_EQ(Load(name), 0) << name;
+    EXPECT_EQ(Stored(24), ThreeByTwoRgba()) << name;
+    EXPECT_EQ(App.PictureInfo.width, before.width) << name;
+    EXPECT_EQ(App.PictureInfo.height, before.height) << name;
+    EXPECT_EQ(App.PictureInfo.format, before.format) << name;
+    EXPECT_EQ(App.PictureInfo.bitsPerPixel, before.bitsPerPixel) << name;
+  }
+  // The decoder measured the over-large picture before refusing it: the members follow the measurement.
+  EXPECT_EQ(Load("huge.bmp"), 0);
+  EXPECT_EQ(App.Loader.width, 20000);
+  EXPECT_EQ(App.Loader.height, 20000);
+}
+
+TEST_F(TextureLoaderTest, NoPictureStoreRefusesTheLoad) {
+  FakeAddFile("D:\\pics\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  uint8_t* store = App.Loader.pixels;
+  App.Loader.pixels = nullptr;
+  App.PictureInfo = {};
+  EXPECT_EQ(Load("good.bmp"), 0);
+  EXPECT_EQ(App.PictureInfo.width, 0);
+  App.Loader.pixels = store;
+}
+
+TEST_F(TextureLoaderTest, StorePixelsCopiesNothingForASizeTheStoreCannotHold) {
+  // Only 24 bytes exist behind decoded: a copy sized by the claimed size would read far past them.
+  std::vector<uint8_t> decoded = ThreeByTwoRgba();
+  std::memset(App.Loader.pixels, 0xEE, 64);
+  PictureInfo claims[] = {{1, 10001, 10000, 6408, 32}, {1, -3, 2, 6408, 32}, {1, 3, 0, 6408, 32}};
+  for (const PictureInfo& info : claims) {
+    App.Loader.StorePixels(&info, decoded.data());
+    EXPECT_EQ(Stored(24), std::vector<uint8_t>(24, 0xEE)) << info.width << "x" << info.height;
+  }
+  PictureInfo real = {1, 3, 2, 6408, 32};
+  App.Loader.StorePixels(&real, decoded.data());
+  EXPECT_EQ(Stored(24), decoded);
+}
+
+TEST(PictureFitsStore, AcceptsRealSizesUpToTheStoreAndNoMore) {
+  struct Case {
+    int64_t width, height;
+    int fits;
+  } cases[] = {
+      {1, 1, 1},          {10000, 10000, 1},       {1, 100000000, 1}, {10001, 10000, 0},
+      {100000001, 1, 0},  {0, 5, 0},               {5, 0, 0},         {-1, 5, 0},
+      {-10000, -10000, 0}, {2147483647, 2147483647, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureFitsStore(c.width, c.height), c.fits) << c.width << "x" << c.height;
+}
+
+}  // namespace
