@@ -1,6 +1,25 @@
-// Placeholder bodies until this part is built.
-#include "shell/app/clock.h"
-#include <cstring>
+#include "shell/app/fake/fake_clock.h"
 
-void ReadClockTime(char out[9]) { std::strcpy(out, "00:00:00"); }
-void ReadClockDate(char out[9]) { std::strcpy(out, "01/01/24"); }
+#include <cstdio>
+
+#include "shell/app/clock.h"
+
+namespace {
+char FakeTime[9] = "00:00:00";
+char FakeDate[9] = "01/01/24";
+
+void CopyClockText(char destination[9], const char* source) {
+  std::snprintf(destination, 9, "%s", source ? source : "");
+}
+}  // namespace
+
+void SetFakeClockTime(const char* time_string) { CopyClockText(FakeTime, time_string); }
+void SetFakeClockDate(const char* date_string) { CopyClockText(FakeDate, date_string); }
+
+void ResetFakeClock() {
+  CopyClockText(FakeTime, "00:00:00");
+  CopyClockText(FakeDate, "01/01/24");
+}
+
+void ReadClockTime(char out[9]) { CopyClockText(out, FakeTime); }
+void ReadClockDate(char out[9]) { CopyClockText(out, FakeDate); }

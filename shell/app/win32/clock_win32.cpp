@@ -1,6 +1,8 @@
-// Placeholder bodies until this part is built.
-#include "shell/app/clock.h"
-#include <cstring>
+// The runtime library's clock: msvcrt's _strtime and _strdate, local time, always 8 characters and the
+// terminator ("HH:MM:SS" on a 24-hour clock, "MM/DD/YY" whatever the user's locale says).
+#include <time.h>
 
-void ReadClockTime(char out[9]) { std::strcpy(out, "00:00:00"); }
-void ReadClockDate(char out[9]) { std::strcpy(out, "01/01/24"); }
+#include "shell/app/clock.h"
+
+void ReadClockTime(char out[9]) { _strtime(out); }
+void ReadClockDate(char out[9]) { _strdate(out); }
