@@ -1,10 +1,108 @@
-// Placeholder bodies until this part is built.
+// The file system and the shell's folder browser, through the ANSI Win32 calls.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <new>
+
 #include "shell/library/files_platform.h"
 
-int SetCurrentFolder(const char*) { return 1; }
-int GetCurrentFolder(char* out, int) { out[0] = 0; return 0; }
-FolderSearch* BeginFolderSearch(char*) { return nullptr; }
-int NextFolderEntry(FolderSearch*, char*) { return 0; }
-void EndFolderSearch(FolderSearch*) {}
-int QueryIsFolder(const char*) { return -1; }
-int BrowseForFolder(char*, int) { return BrowseCancelled; }
+struct FolderSearch {
+  HANDLE handle;
+};
+
+namespace {
+
+// cFileName holds at most MAX_PATH (260) bytes including the terminator, so it always fits name[260].
+void CopyFoundName(char name[260], const WIN32_FIND_DATAA& found) {
+  std::memcpy(name, found.cFileName, sizeof found.cFileName);
+  name[259] = 0;
+}
+
+}  // namespace
+
+int SetCurrentFolder(const char* path) {
+  if (!path || !path[0]) return 0;
+  return SetCurrentDirectoryA(path) ? 1 : 0;
+}
+
+int GetCurrentFolder(char* out, int capacity) {
+  if (capacity <= 0) return 0;
+  out[0] = 0;
+  // A result of capacity or more is the size needed, and nothing was copied.
+  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(capacity), out);
+  if (length == 0 || length >= static_cast<DWORD>(capacity)) {
+    out[0] = 0;
+    return 0;
+  }
+  return static_cast<int>(length);
+}
+
+FolderSearch* BeginFolderSearch(char name[260]) {
+  WIN32_FIND_DATAA found;
+  HANDLE handle = FindFirstFileA("*.*", &found);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  FolderSearch* search = new (std::nothrow) FolderSearch{handle};
+  if (!search) {
+    FindClose(handle);
+    return nullptr;
+  }
+  CopyFoundName(name, found);
+  return search;
+}
+
+int NextFolderEntry(FolderSearch* search, char name[260]) {
+  if (!search) return 0;
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(search->handle, &found)) return 0;
+  CopyFoundName(name, found);
+  return 1;
+}
+
+void EndFolderSearch(FolderSearch* search) {
+  if (!search) return;
+  FindClose(search->handle);
+  delete search;
+}
+
+int QueryIsFolder(const char* name) {
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+  // Read-only, hidden, system or archive folders are folders all the same.
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int BrowseForFolder(char* path, int capacity) {
+  if (capacity > 0) path[0] = 0;
+  // 1. The browser: no owner, the desktop as root, file-system folders only, no "new folder" button.
+  char display_name[MAX_PATH];  // filled by the browser, not used
+  BROWSEINFOA info;
+  std::memset(&info, 0, sizeof info);
+  info.hwndOwner = nullptr;
+  info.pidlRoot = nullptr;
+  info.pszDisplayName = display_name;
+  info.lpszTitle = "Select a directory";
+  info.ulFlags = 0x209;  // BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_NONEWFOLDERBUTTON
+  info.lpfn = nullptr;
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
+  if (!item) return BrowseCancelled;
+
+  // 2. The item's file-system path, into a buffer of its own so a cut or failed answer reaches no one.
+  char chosen[MAX_PATH] = {};
+  int result = BrowseChosenWithoutPath;
+  if (SHGetPathFromIDListA(item, chosen) && chosen[0]) {
+    size_t length = strnlen(chosen, sizeof chosen);
+    if (length < sizeof chosen && length + 1 <= static_cast<size_t>(capacity)) {
+      std::memcpy(path, chosen, length + 1);
+      result = BrowseChosen;
+    }
+  }
+
+  // 3. The item list belongs to the shell's allocator.
+  IMalloc* shell_malloc = nullptr;
+  if (SUCCEEDED(SHGetMalloc(&shell_malloc)) && shell_malloc) {
+    shell_malloc->Free(item);
+    shell_malloc->Release();
+  }
+  return result;
+}
