@@ -6,6 +6,21 @@
 #include "common/launch_keyword.h"
 #include "player/ansi_code_page.h"
 
+const char16_t* ArgumentsAfterProgramName(const char16_t* command_line) {
+  if (command_line == nullptr) return u"";
+  const char16_t* cursor = command_line;
+  if (*cursor == u'"') {
+    // A quoted name runs to the closing quote (or the end, when there is none).
+    ++cursor;
+    while (*cursor != u'\0' && *cursor != u'"') ++cursor;
+    if (*cursor == u'"') ++cursor;
+  } else {
+    while (*cursor > u' ') ++cursor;
+  }
+  while (*cursor != u'\0' && *cursor <= u' ') ++cursor;
+  return cursor;
+}
+
 void ClearTokenTable(TokenTable& table) {
   for (int k = 0; k < TokenSlotCount; ++k) table.slot[k][0] = u'\0';
 }

@@ -16,6 +16,10 @@ struct TokenTable {
   char16_t slot[TokenSlotCount][TokenSlotLength];
 };
 
+// The argument string within the full process command line: what follows the program's own name (a
+// name in double quotes may contain spaces) and the characters of code 32 or lower after it.
+const char16_t* ArgumentsAfterProgramName(const char16_t* command_line);
+
 // Sets every slot to the empty string.
 void ClearTokenTable(TokenTable& table);
 

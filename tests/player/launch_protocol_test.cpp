@@ -34,6 +34,24 @@ class LaunchProtocolTest : public ::testing::Test {
   std::unique_ptr<TokenTable> table = std::make_unique<TokenTable>();
 };
 
+TEST(ArgumentsAfterProgramNameTest, SkipsTheNameAndTheBlanksAfterIt) {
+  struct Case {
+    const char16_t* command_line;
+    const char16_t* arguments;
+  } cases[] = {
+      {u"kelvo.exe kelvonow C:\\a.wav 0 ", u"kelvonow C:\\a.wav 0 "},
+      {u"\"C:\\Program Files\\kelvo.exe\"  kelvonow x", u"kelvonow x"},
+      {u"\"C:\\a b\\kelvo.exe\"kelvonow", u"kelvonow"},   // nothing required between name and arguments
+      {u"kelvo.exe\t\t kelvonow", u"kelvonow"},              // every code up to 32 is skipped after the name
+      {u"kelvo.exe", u""},
+      {u"\"unterminated name", u""},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::u16string(ArgumentsAfterProgramName(c.command_line)), std::u16string(c.arguments));
+  }
+}
+
 TEST_F(LaunchProtocolTest, KeywordDecidesAcceptance) {
   struct Case {
     const char* arguments;
