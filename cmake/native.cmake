@@ -35,3 +35,4 @@ add_test(NAME platform_headers_stay_in_win32
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/native.cmake)
   include(${CMAKE_SOURCE_DIR}/tests/native.cmake)
 endif()
+include(${CMAKE_SOURCE_DIR}/cmake/bench.cmake)

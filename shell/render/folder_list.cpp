@@ -69,6 +69,14 @@ void DrawFolderList() {
         column++;
         row = 1;
       }
+      // Columns only move right: once a name would start at or past the frame's right edge, none of this
+      // entry's pixels or identifiers (nor any later entry's) can land in the buffers. Stop drawing, but
+      // leave the TextBuffer holding the last listed name, as drawing every entry would.
+      if (column_width > 0 && App.PanX + 10 + static_cast<int64_t>(column) * column_width >= App.LogicalWidth) {
+        const int last = table.count < FolderMaxEntries ? table.count : FolderMaxEntries;
+        FormatText("%.*s", FolderNameBytes - 1, table.names[last]);
+        break;
+      }
       // The precision bounds the read to the slot even if a name lost its terminator.
       FormatText("%.*s", FolderNameBytes - 1, table.names[n]);
       int r = 255, g = 0, b = 0;  // the selection, whatever its type

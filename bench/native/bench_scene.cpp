@@ -1,0 +1,159 @@
+#include "bench/native/bench_scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shell/app/app_state.h"
+#include "shell/app/fake/fake_clock.h"
+#include "shell/app/shell.h"
+#include "shell/display/display.h"
+#include "shell/display/fake/fake_display.h"
+#include "shell/library/fake/fake_files.h"
+#include "shell/library/folders.h"
+#include "shell/render/screens.h"
+
+namespace {
+
+constexpr char BenchProgramFolder[] = "D:\\varnholt";
+constexpr char BenchPictureFolder[] = "D:\\photos\\bench";
+
+char GridPaths[BenchGridPictures][64];
+
+// A shell as StartUp leaves it at the half-screen layout, without touching the real start-up's
+// scan of the current folder: buffers, window, picture store, folder table, overlay on.
+void SetUpShell() {
+  TearDownScene();
+  std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", BenchProgramFolder);
+  std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", BenchPictureFolder);
+  std::snprintf(App.FallbackFolder, sizeof App.FallbackFolder, "%s", BenchProgramFolder);
+  FakeAddFolder(BenchProgramFolder);
+  FakeAddFolder(BenchPictureFolder);
+  App.LayoutPreset = 1;
+  ResizeBuffers(BenchWidth, BenchHeight);
+  App.WindowScale = BenchScale;
+  CreateShellWindow();
+  App.ScreenWidth = Fake.desktopWidth;
+  App.ScreenHeight = Fake.desktopHeight;
+  App.ThumbWidth = App.ThumbHeight = 140;
+  // The store the shell allocates; pages not written to cost nothing.
+  App.Loader.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PictureStoreBytes)));
+  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
+  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  App.Loader.overlayVisible = 1;
+  App.Loader.previewStep = 4.0f;
+  App.GridStart = 1;
+  App.Selection = 1;
+  // The cursor in the middle of the window (screen pixels; the window covers the desktop).
+  Fake.cursorX = BenchWidth * BenchScale / 2;
+  Fake.cursorY = BenchHeight * BenchScale / 2;
+}
+
+// A picture in the Loader as a decode leaves it: R, G, B, A, bottom row first, never black.
+void PutBenchPicture(int width, int height) {
+  uint8_t* out = App.Loader.pixels;
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++, out += 4) {
+      out[0] = static_cast<uint8_t>(1 + (x * 7 + y * 3) % 255);
+      out[1] = static_cast<uint8_t>(1 + (x * 13 + y * 29) % 255);
+      out[2] = static_cast<uint8_t>(1 + (x * 5 + y * 11 + 40) % 255);
+      out[3] = 255;
+    }
+  }
+  App.Loader.width = width;
+  App.Loader.height = height;
+  App.PictureInfo.width = width;
+  App.PictureInfo.height = height;
+  App.PictureInfo.bitsPerPixel = 32;
+  App.PictureInfo.format = PictureFormatRgba;
+}
+
+void Put32(std::vector<uint8_t>* file, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; i++) (*file)[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// An uncompressed 24-bit bottom-up BMP; rows are padded to 4 bytes (1600 * 3 needs none).
+std::vector<uint8_t> BmpFile(int width, int height, int seed) {
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  std::vector<uint8_t> file(54 + stride * height, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(&file, 2, static_cast<uint32_t>(file.size()));
+  Put32(&file, 10, 54);
+  Put32(&file, 14, 40);
+  Put32(&file, 18, static_cast<uint32_t>(width));
+  Put32(&file, 22, static_cast<uint32_t>(height));
+  file[26] = 1;   // planes
+  file[28] = 24;  // bits per pixel
+  for (int y = 0; y < height; y++) {
+    uint8_t* row = file.data() + 54 + stride * y;
+    for (int x = 0; x < width; x++) {
+      row[x * 3 + 0] = static_cast<uint8_t>(x + seed);
+      row[x * 3 + 1] = static_cast<uint8_t>(y * 3 + seed);
+      row[x * 3 + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+void TearDownScene() {
+  std::free(App.Loader.pixels);
+  std::free(App.FolderTable.names);
+  std::free(App.FolderTable.isFile);
+  App.Loader.pixels = nullptr;
+  App.FolderTable.names = nullptr;
+  App.FolderTable.isFile = nullptr;
+  ResetAppState();
+  ResetFakeDisplay();
+  ResetFakeFiles();
+  ResetFakeClock();
+}
+
+void SetUpListScene() {
+  SetUpShell();
+  // Names of the lengths a photo folder has: camera files, dated folders, the odd long title.
+  static const char* const Patterns[] = {"IMG_%04d.JPG", "%d-holiday", "scan %d.bmp",
+                                         "a rather long file name for entry %d.jpeg", "DSC%05d.jpg", "%d"};
+  ::FolderTable& table = App.FolderTable;
+  for (int n = 1; n <= BenchListEntries; n++) {
+    const int pattern = n % 6;
+    std::snprintf(table.names[n], FolderNameBytes, Patterns[pattern], n);
+    table.isFile[n] = pattern == 1 || pattern == 5 ? 0 : 1;
+  }
+  table.count = BenchListEntries;
+  App.Selection = 7;
+  App.ListView = 1;
+  // A small preview in the backdrop, as after start-up on a picture.
+  PutBenchPicture(640, 480);
+  App.PreviewShown = 1;
+  ComposeListBackdrop();
+}
+
+void SetUpGridScene() {
+  SetUpShell();
+  FakeFiles.listDots = false;  // every cell of the page is a picture
+  for (int i = 0; i < BenchGridPictures; i++) {
+    std::snprintf(GridPaths[i], sizeof GridPaths[i], "%s\\photo_%02d.bmp", BenchPictureFolder, i + 1);
+    FakeAddFile(GridPaths[i], BmpFile(BenchGridPictureWidth, BenchGridPictureHeight, i * 17));
+  }
+  App.ListView = 0;
+  App.PreviewOpen = 0;
+  App.GridRedraw = 0;
+  App.GridStart = 1;
+}
+
+const char* GridPicturePath(int index) { return GridPaths[index]; }
+
+void SetUpPreviewScene(float step, int follow) {
+  SetUpShell();
+  PutBenchPicture(BenchPreviewWidth, BenchPreviewHeight);
+  App.ListView = 0;
+  App.PreviewOpen = 1;
+  App.GridRedraw = 0;
+  App.PictureLoaded = 1;
+  App.Loader.previewStep = step;
+  App.Loader.previewFollow = follow;
+}

@@ -1,0 +1,73 @@
+// Main-loop frames of the list and the large preview, and the bound they are held against: a plain copy
+// of as many bytes as a frame moves through whole-buffer operations.
+//
+// Every benchmark times whole RunFrame calls on the fake platform (presentation and message dispatch do
+// nothing there), so what is timed is the shell's own drawing: the screen, the view copies, the overlay.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench/native/bench_scene.h"
+#include "shell/app/app_state.h"
+#include "shell/app/shell.h"
+
+namespace {
+
+// A list frame writes five whole buffers: ClearFrame zeroes the ScreenBuffer and the HitMap, then the
+// backdrop is copied into the ScreenBuffer, the finished screen into the ViewBuffer, and the ViewBuffer
+// back into the ScreenBuffer under the overlay. A large-preview frame writes as many (its samples take the
+// place of the backdrop copy).
+constexpr size_t WholeBufferWritesPerFrame = 5;
+constexpr size_t FrameMovedBytes = WholeBufferWritesPerFrame * BenchFrameBytes;
+
+void ReportFrames(benchmark::State& state) {
+  state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameMovedBytes));
+}
+
+void BM_ListFrame(benchmark::State& state) {
+  SetUpListScene();
+  RunFrame();  // first touch of every buffer page happens outside the timing
+  for (auto _ : state) {
+    RunFrame();
+    benchmark::ClobberMemory();
+  }
+  ReportFrames(state);
+  TearDownScene();
+}
+BENCHMARK(BM_ListFrame)->Unit(benchmark::kMillisecond);
+
+// The bound: one memcpy of the bytes a frame writes, between two blocks that do not overlap.
+void BM_PlainCopyOfFrameBytes(benchmark::State& state) {
+  std::vector<uint8_t> source(FrameMovedBytes, 0x5a);
+  std::vector<uint8_t> target(FrameMovedBytes, 0);
+  std::memcpy(target.data(), source.data(), FrameMovedBytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), FrameMovedBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameMovedBytes));
+}
+BENCHMARK(BM_PlainCopyOfFrameBytes)->Unit(benchmark::kMillisecond);
+
+// The large preview of a 4000 x 3000 picture; the step is passed in hundredths (400 = 4.0, 25 = 0.25).
+void BM_PreviewFrame(benchmark::State& state) {
+  const float step = static_cast<float>(state.range(0)) / 100.0f;
+  SetUpPreviewScene(step, static_cast<int>(state.range(1)));
+  RunFrame();
+  for (auto _ : state) {
+    RunFrame();
+    benchmark::ClobberMemory();
+  }
+  ReportFrames(state);
+  TearDownScene();
+}
+BENCHMARK(BM_PreviewFrame)
+    ->ArgNames({"step_x100", "follow"})
+    ->ArgsProduct({{400, 100, 25}, {0, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
