@@ -1,8 +1,6 @@
 // The large preview: placement about the cursor, and the clipped sampler checked pixel for pixel against
 // a plain reference that visits every sample through PutPixel.
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -246,24 +244,19 @@ TEST_F(LargePreviewTest, VeryWidePictureAtQuarterStepEnds) {
   EXPECT_EQ(PixelAt(App.ViewBuffer, box.left, box.bottom), (Rgb{10, 200, 30}));
 }
 
-// Not a timing assertion: prints what a frame of a 4000 x 3000 picture costs at the smallest and the
-// largest step, and checks that the enlarged picture covers the frame.
-TEST_F(LargePreviewTest, FrameCostOfALargePicture) {
+// A 4000 x 3000 picture about the middle of the frame covers all of it at the largest and the smallest
+// step: the clipped walk leaves no visible sample out. (What such a frame costs is measured by the
+// benchmarks, not here.)
+TEST_F(LargePreviewTest, LargePictureCoversTheFrameAtEveryStep) {
   UseFrame(960, 540, 2);
   PutPicture(4000, 3000);
   PlaceCursor(480, 270);
   App.Loader.previewFollow = 0;
   for (float step : {0.25f, 4.0f}) {
+    SCOPED_TRACE(step);
     App.Loader.previewStep = step;
-    const int frames = 20;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; i++) DrawLargePreview();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    std::printf("[ figures  ] large preview, 4000x3000 picture, step %.2f, 960x540 frame: %.2f ms per frame\n",
-                step, ms);
-    if (step < 1.0f) {
-      EXPECT_EQ(InkBounds(App.ViewBuffer).count, 960L * 540);
-    }
+    DrawLargePreview();
+    EXPECT_EQ(InkBounds(App.ViewBuffer).count, 960L * 540);
   }
 }
 
