@@ -14,10 +14,17 @@ constexpr int NoLimit = 0;
 // The one drawing loop behind the four text operations. `with_hit` adds the HitMap writes; `clipped`
 // stops both ink and identifiers at the first character whose left edge is at or beyond `limit`.
 void DrawTextBuffer(int x, int y, int r, int g, int b, bool with_hit, int32_t id, bool clipped, int limit) {
+  // Ink spans rows y + 1 down to y - 7 and identifiers rows y - 1 down to y - 9. When none of them lies in
+  // the buffer nothing can land; returning here also keeps y - i + 2 from overflowing for a pen row near
+  // the ends of the int range.
+  const int64_t pen_row = y;
+  if (pen_row + 1 < 0 || pen_row - 9 >= App.LogicalHeight) return;
   int pen = x;
   for (const char* c = App.TextBuffer; *c != '\0' && c < App.TextBuffer + TextBufferBytes; c++) {
-    // The pen only moves right, so once it reaches the limit nothing later can be drawn.
+    // The pen only moves right, so once it reaches the limit nothing later can be drawn. Past the right
+    // edge nothing later can land either; stopping there keeps the pen from overflowing near INT_MAX.
     if (clipped && pen >= limit) return;
+    if (pen >= App.LogicalWidth) return;
     const Glyph& glyph = GlyphForByte(*c);
     int w = glyph.width;
     for (int i = 1; i <= GlyphRows; i++) {
@@ -41,12 +48,14 @@ void FormatText(const char* format, ...) {
   // Format into a local first: a caller may pass App.TextBuffer itself as an argument, and vsnprintf's
   // source and destination must not overlap.
   char formatted[TextBufferBytes];
+  formatted[0] = '\0';
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(formatted, sizeof formatted, format, args);
+  std::vsnprintf(formatted, sizeof formatted, format, args);
   va_end(args);
-  if (written < 0) formatted[0] = '\0';   // an encoding error leaves an empty text, never stale bytes
-  formatted[TextBufferBytes - 1] = '\0';  // vsnprintf cuts at 255 characters; terminated either way
+  // Terminate whatever came back: a C99 vsnprintf cuts at 255 characters and terminates, an older runtime's
+  // may return -1 on truncation and leave the last byte unset. Either way the text keeps 255 characters.
+  formatted[TextBufferBytes - 1] = '\0';
   std::memcpy(App.TextBuffer, formatted, sizeof formatted);
 }
 
