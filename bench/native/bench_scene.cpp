@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_listing.h"
 #include "shell/app/app_state.h"
 #include "shell/app/fake/fake_clock.h"
 #include "shell/app/shell.h"
@@ -114,16 +115,7 @@ void TearDownScene() {
 
 void SetUpListScene() {
   SetUpShell();
-  // Names of the lengths a photo folder has: camera files, dated folders, the odd long title.
-  static const char* const Patterns[] = {"IMG_%04d.JPG", "%d-holiday", "scan %d.bmp",
-                                         "a rather long file name for entry %d.jpeg", "DSC%05d.jpg", "%d"};
-  ::FolderTable& table = App.FolderTable;
-  for (int n = 1; n <= BenchListEntries; n++) {
-    const int pattern = n % 6;
-    std::snprintf(table.names[n], FolderNameBytes, Patterns[pattern], n);
-    table.isFile[n] = pattern == 1 || pattern == 5 ? 0 : 1;
-  }
-  table.count = BenchListEntries;
+  FillBenchListing(&App.FolderTable);
   App.Selection = 7;
   App.ListView = 1;
   // A small preview in the backdrop, as after start-up on a picture.

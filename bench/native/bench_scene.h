@@ -8,7 +8,6 @@
 constexpr int BenchWidth = 960;
 constexpr int BenchHeight = 540;
 constexpr int BenchScale = 2;
-constexpr int BenchListEntries = 2999;
 constexpr int BenchGridPictures = 18;   // one page of 140-pixel cells at 960 x 540: 6 x 3
 constexpr int BenchGridPictureWidth = 1600;
 constexpr int BenchGridPictureHeight = 1200;

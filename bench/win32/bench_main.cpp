@@ -1,0 +1,73 @@
+// The Windows benchmark program: the shell's own code (the varnholt_shell library that Varnholt.exe is
+// built from) with its real window, real presentation and the platform's picture loader, timed under the
+// performance counter.
+//
+//   varnholt_bench.exe [seconds per block] [rounds]
+//
+// Run it in a folder of pictures (scripts/bench.sh makes 18 JPEGs of 1600 x 1200): start-up reads that
+// folder as its start folder, and the grid rebuild reads its pictures. The input hooks are not installed,
+// so nothing typed elsewhere on the display reaches the loop while it is being timed.
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/win32/bench_win32.h"
+#include "shell/app/app_state.h"
+#include "shell/app/shell.h"
+
+namespace {
+LARGE_INTEGER CounterFrequency() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return frequency;
+}
+
+double ArgumentOr(int argc, char** argv, int index, double fallback, double low, double high) {
+  if (argc <= index) return fallback;
+  char* end = nullptr;
+  double value = std::strtod(argv[index], &end);
+  if (end == argv[index] || value < low || value > high) return fallback;
+  return value;
+}
+}  // namespace
+
+double NowSeconds() {
+  static const LARGE_INTEGER frequency = CounterFrequency();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void PrintFigure(const char* name, double value, const char* unit) {
+  std::printf("figure %s %.6g %s\n", name, value, unit);
+  std::fflush(stdout);
+}
+
+int main(int argc, char** argv) {
+  const double seconds_per_block = ArgumentOr(argc, argv, 1, 2.0, 0.05, 60.0);
+  const int rounds = static_cast<int>(ArgumentOr(argc, argv, 2, 3, 1, 20));
+
+  // The picture loader and the shell's start-up run on this thread, as in the shell's own entry point.
+  HRESULT com = CoInitialize(nullptr);
+  if (!StartUp()) {
+    std::printf("error: the shell could not start (no window or no memory)\n");
+    return 1;
+  }
+  std::printf("frame %dx%d at scale %d, %d entries in the start folder\n", App.LogicalWidth, App.LogicalHeight,
+              App.WindowScale, App.FolderTable.count);
+  std::fflush(stdout);
+
+  int status = 0;
+  // The grid first: it leaves its last picture in the Loader, which the large preview then shows.
+  if (MeasureGridRebuild(rounds) == 0) {
+    std::printf("error: no pictures in the start folder\n");
+    status = 1;
+  }
+  if (status == 0 && !MeasureFrameRates(seconds_per_block, rounds)) status = 1;
+
+  ShutDown();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return status;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Shared pieces of the Windows benchmark program: a clock, the figures it prints, and the scenes.
+//
+// Output: one line per figure, "figure <name> <value> <unit>", which scripts/bench.sh collects into its
+// table; other lines are commentary for a reader of the raw output.
+#include <cstdint>
+
+// Seconds on the performance counter since an arbitrary start.
+double NowSeconds();
+void PrintFigure(const char* name, double value, const char* unit);
+
+// Frames of the list, the grid shown from the ViewBuffer and the large preview, each against the
+// presentation alone measured in the same rounds. Returns 0 when a screen could not be set up.
+int MeasureFrameRates(double seconds_per_block, int rounds);
+
+// One grid rebuild over the folder's pictures against the sum of their bare decode times.
+// Returns the number of pictures on the page (0 when the folder has none).
+int MeasureGridRebuild(int rounds);

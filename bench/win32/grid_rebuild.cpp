@@ -1,0 +1,98 @@
+// One thumbnail-grid rebuild over the start folder's pictures, against the sum of the bare decode times of
+// the same files (the platform's picture loader alone, TextureLoader::DecodePicture), measured in the same
+// rounds. What the rebuild adds on top of decoding (the rescan, classification, path building, the
+// thumbnails, frames and captions, and changing folders around every file access) shows as the ratio.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/win32/bench_win32.h"
+#include "shell/app/app_state.h"
+#include "shell/app/shell.h"
+#include "shell/render/screens.h"
+
+namespace {
+
+// The entries one page of the grid shows from first on, and which of them are decodable pictures.
+struct GridPage {
+  int first = 0;
+  std::vector<int> pictures;
+};
+
+GridPage FindPage() {
+  GridPage page;
+  const int columns = App.ThumbWidth > 0 ? (App.LogicalWidth - 2) / App.ThumbWidth : 0;
+  const int rows = App.ThumbHeight > 0 ? (App.LogicalHeight - 62) / App.ThumbHeight : 0;
+  PictureInfo info = {};
+  // The page starts at the first picture, so that "." and ".." (listed first by Wine, elsewhere by
+  // NTFS order) take no cells.
+  for (int n = 1; n <= App.FolderTable.count && page.first == 0; n++) {
+    App.Loader.ClassifyPicture(App.FolderTable.names[n], &info);
+    if (App.Loader.accepted == 1) page.first = n;
+  }
+  if (page.first == 0) return page;
+  for (int n = page.first; n <= App.FolderTable.count && n < page.first + columns * rows; n++) {
+    App.Loader.ClassifyPicture(App.FolderTable.names[n], &info);
+    if (App.Loader.accepted == 1) page.pictures.push_back(n);
+  }
+  return page;
+}
+
+double Smallest(const std::vector<double>& values) {
+  double smallest = values.empty() ? 0.0 : values[0];
+  for (double v : values)
+    if (v < smallest) smallest = v;
+  return smallest;
+}
+
+}  // namespace
+
+int MeasureGridRebuild(int rounds) {
+  Rescan();
+  const GridPage page = FindPage();
+  if (page.pictures.empty()) return 0;
+
+  // Full paths as the loader builds them: the browsed folder, a backslash, the name.
+  std::vector<std::vector<char>> paths;
+  for (int n : page.pictures) {
+    std::vector<char> path(FolderPathBytes + FolderNameBytes + 2);
+    int written = std::snprintf(path.data(), path.size(), "%s\\%s", App.BrowsedFolder, App.FolderTable.names[n]);
+    if (written < 0 || static_cast<size_t>(written) >= path.size()) return 0;
+    paths.push_back(path);
+  }
+
+  std::vector<double> decode_sums, rebuilds;
+  int failed = 0;
+  for (int round = 0; round < rounds; round++) {
+    // The bare decodes, one file after the other.
+    double decode_sum = 0.0;
+    for (const std::vector<char>& path : paths) {
+      PictureInfo info = {};
+      const double start = NowSeconds();
+      if (App.Loader.DecodePicture(path.data(), &info) != 1) failed++;
+      decode_sum += NowSeconds() - start;
+    }
+    decode_sums.push_back(decode_sum);
+
+    // The rebuild the main loop does when GridRedraw asks for it.
+    App.ListView = 0;
+    App.PreviewOpen = 0;
+    App.GridStart = page.first;
+    App.GridRedraw = 1;
+    const double start = NowSeconds();
+    DrawThumbnailGrid();
+    rebuilds.push_back(NowSeconds() - start);
+    std::printf("grid round %d: decodes %.1f ms, rebuild %.1f ms\n", round + 1, decode_sum * 1000.0,
+                rebuilds.back() * 1000.0);
+    std::fflush(stdout);
+  }
+  if (failed != 0) std::printf("warning: %d decodes failed\n", failed);
+
+  // Best of the rounds on both sides: the least disturbed run of each.
+  PrintFigure("grid_pictures", static_cast<double>(page.pictures.size()), "pictures");
+  PrintFigure("grid_decode_sum", Smallest(decode_sums) * 1000.0, "ms");
+  PrintFigure("grid_rebuild", Smallest(rebuilds) * 1000.0, "ms");
+  PrintFigure("grid_decode_failures", failed, "decodes");
+  App.PreviewIndex = page.pictures.back();
+  return static_cast<int>(page.pictures.size());
+}
