@@ -16,7 +16,27 @@ for p in "${native_pkgs[@]}" "${i386_pkgs[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some kernels of this machine kind run no 32-bit Linux programs (no IA-32 emulation), and the 32-bit Wine
+# loader is one. There the loader runs through qemu-user, registered for i386 ELF files with binfmt_misc.
+enable_i386_emulation() {
+  /lib/ld-linux.so.2 --version >/dev/null 2>&1 && return 0
+  [ -x /usr/bin/qemu-i386-static ] || return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  [ -e /proc/sys/fs/binfmt_misc/register ] || $sudo mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && return 0
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    | $sudo tee /proc/sys/fs/binfmt_misc/register >/dev/null
+  echo "install-deps: 32-bit programs run through qemu-i386 on this kernel"
+}
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' \
+    || missing+=(qemu-user-static)
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  enable_i386_emulation
+  exit 0
+fi
 
 echo "install-deps: installing ${missing[*]}"
 sudo=""
@@ -32,4 +52,5 @@ if command -v update-alternatives >/dev/null && [ -e /usr/bin/i686-w64-mingw32-g
   $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true
   $sudo update-alternatives --set i686-w64-mingw32-gcc /usr/bin/i686-w64-mingw32-gcc-posix >/dev/null 2>&1 || true
 fi
+enable_i386_emulation
 echo "install-deps: done"

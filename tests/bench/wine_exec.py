@@ -1,6 +1,13 @@
-"""Runs one Windows program under Wine on a private Xvfb display with the bench's prefix."""
+"""CTest's emulator for the Windows-side test programs.
+
+Runs one Windows console program under Wine on a private display with its own prefix (a Bench), prints its
+standard output and error, and exits with its exit code. Arguments after the program (for example
+--gtest_filter=...) are passed on unchanged. The program runs in the current directory.
+
+The time-out is $VARNHOLT_WINE_EXEC_TIMEOUT seconds of a native run (default 120), scaled by the bench's
+TIME_FACTOR; a program still running then is killed and the exit code is 124.
+"""
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -8,10 +15,19 @@ import winebench  # noqa: E402
 
 
 def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write("usage: wine-exec PROGRAM.exe [ARGUMENTS...]\n")
+        sys.exit(2)
+    timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_TIMEOUT", "120"))
     with winebench.Bench() as bench:
-        result = bench.run_to_end(sys.argv[1:], timeout=280)
-        sys.stdout.write(result.stdout)
-        sys.exit(result.returncode)
+        result = bench.run_to_end(sys.argv[1:], timeout=timeout, cwd=os.getcwd())
+    sys.stdout.write(result.stdout)
+    sys.stdout.flush()
+    # Wine's own noise (sound card, GStreamer, file manager) goes to stderr; keep it out of the verdict
+    # but show it for debugging.
+    if result.stderr.strip():
+        sys.stderr.write(result.stderr)
+    sys.exit(result.returncode)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,689 @@
+"""The Wine test bench: runs the Windows programs for real on a private X display and drives them.
+
+Usage:
+
+    from winebench import Bench, dist
+
+    with Bench(width=1920, height=1080) as b:          # own Xvfb, own Wine prefix, own wineserver
+        p = b.start(dist("Varnholt.exe"), [], cwd=folder)
+        w = b.wait_for_window("GAME")                   # Window: x, y, width, height, viewable, iconic
+        b.tap("F6")                                     # real key presses through XTest
+        b.wait_until(lambda: b.window("GAME").width == 1280)
+        shot = b.screen(); shot.pixel(10, 10)           # (r, g, b) read back from the X server
+        code = p.wait(10)                               # exit code, or None on time-out
+
+Everything the bench started (the programs, the prefix's wineserver and its services, Xvfb) is ended when
+the `with` block is left, also when a test fails or raises.
+
+Each Bench has its own prefix: low-level hooks see every input of a wineserver, so benches that run side by
+side must not share one. The prefix is a copy of a base prefix that is created once (wineboot takes from
+15 s natively to several minutes under emulation) in the cache folder ($VARNHOLT_WINE_CACHE, by default
+~/.cache/varnholt) under a file lock, so that parallel tests build it only once. The copy hard-links the big
+files (the built-in DLLs, which nothing writes) and copies the small ones (registry, ini files), which Wine
+rewrites in place; it takes well under a second.
+
+Time-outs: every time-out given to the bench is in seconds as a native run would need them and is
+multiplied by TIME_FACTOR, which is larger when 32-bit programs run through a user-mode emulator (a kernel
+without 32-bit support). $VARNHOLT_WINE_TIME_FACTOR overrides it.
+"""
+import contextlib
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
+
+# ---------------------------------------------------------------------------------------------------------
+# Environment facts
+
+
+def running_under_emulation():
+    """True when 32-bit Linux programs (the 32-bit Wine loader) run through qemu-user instead of natively."""
+    try:
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            return f.readline().strip() == "enabled"
+    except OSError:
+        return False
+
+
+def _time_factor():
+    value = os.environ.get("VARNHOLT_WINE_TIME_FACTOR")
+    if value:
+        try:
+            return max(1.0, float(value))
+        except ValueError:
+            pass
+    # Under qemu-user a Wine process needs about a minute to start instead of about a second.
+    return 40.0 if running_under_emulation() else 1.0
+
+
+TIME_FACTOR = _time_factor()
+
+
+def cache_dir():
+    """The folder that keeps the base prefix and the GStreamer registry between runs."""
+    path = os.environ.get("VARNHOLT_WINE_CACHE") or os.path.join(os.path.expanduser("~"), ".cache", "varnholt")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def dist(name="Varnholt.exe"):
+    """Linux path of a built program (Varnholt.exe, kelvo.exe) in $VARNHOLT_BUILD_DIR (default build/win32)."""
+    build = os.environ.get("VARNHOLT_BUILD_DIR") or os.path.join(SOURCE_DIR, "build", "win32")
+    path = os.path.join(build, name)
+    if not os.path.isfile(path):
+        raise FileNotFoundError("built program not found: %s (set VARNHOLT_BUILD_DIR)" % path)
+    return path
+
+
+def windows_path(linux_path):
+    """The Z: drive path under which Wine programs see a Linux path."""
+    return "Z:" + os.path.abspath(linux_path).replace("/", "\\")
+
+
+def wait_until(predicate, timeout, interval=0.1):
+    """Polls predicate until it returns a true value (returned) or timeout*TIME_FACTOR seconds pass (None)."""
+    deadline = time.monotonic() + timeout * TIME_FACTOR
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------------------
+# Xlib and XTest through ctypes
+
+_Display = ctypes.c_void_p
+_XID = ctypes.c_ulong
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", _XID), ("c_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", _XID), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def _load_x11():
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    x11.XOpenDisplay.restype = _Display
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [_Display]
+    x11.XDefaultRootWindow.restype = _XID
+    x11.XDefaultRootWindow.argtypes = [_Display]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [_Display, ctypes.c_ulong]
+    x11.XFlush.argtypes = [_Display]
+    x11.XSync.argtypes = [_Display, ctypes.c_int]
+    x11.XAutoRepeatOff.argtypes = [_Display]
+    x11.XAutoRepeatOn.argtypes = [_Display]
+    x11.XGetImage.restype = ctypes.POINTER(_XImage)
+    x11.XGetImage.argtypes = [_Display, _XID, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                              ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    x11.XGetWindowAttributes.argtypes = [_Display, _XID, ctypes.POINTER(_XWindowAttributes)]
+    x11.XTranslateCoordinates.argtypes = [_Display, _XID, _XID, ctypes.c_int, ctypes.c_int,
+                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                          ctypes.POINTER(_XID)]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [_Display, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [_Display, _XID, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                       ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    xtst.XTestFakeKeyEvent.argtypes = [_Display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [_Display, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeMotionEvent.argtypes = [_Display, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    return x11, xtst
+
+
+# A window that disappears between the search and the query raises BadWindow; Xlib's default handler would
+# end the test process, so errors are only counted and the query reports the window as gone.
+_X_ERROR_HANDLER_TYPE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x_errors = [0]
+
+
+@_X_ERROR_HANDLER_TYPE
+def _count_x_error(_display, _event):
+    _x_errors[0] += 1
+    return 0
+
+
+# ---------------------------------------------------------------------------------------------------------
+# What the bench hands back
+
+
+class Screen:
+    """A screenshot: width x height RGB pixels, row 0 at the top (X order, unlike the frame buffers)."""
+
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb  # bytes, 3 per pixel, rows top-down
+
+    def pixel(self, x, y):
+        """(r, g, b) at screen position x, y (y counted from the top)."""
+        i = (y * self.width + x) * 3
+        return (self.rgb[i], self.rgb[i + 1], self.rgb[i + 2])
+
+    def save(self, path):
+        """Writes a PPM, or a PNG when the path ends in .png and ImageMagick is there. Returns the path."""
+        ppm = path if not path.endswith(".png") else path[:-4] + ".ppm"
+        with open(ppm, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            f.write(self.rgb)
+        if ppm != path and shutil.which("convert"):
+            subprocess.run(["convert", ppm, path], check=False)
+            os.unlink(ppm)
+            return path
+        return ppm
+
+
+class Window:
+    """A top-level X window of a Wine program: id, title and geometry in root coordinates, map state."""
+
+    def __init__(self, xid, title, x, y, width, height, viewable, iconic):
+        self.xid, self.title = xid, title
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.viewable = viewable  # mapped and all ancestors mapped
+        self.iconic = iconic      # WM_STATE says IconicState
+
+    @property
+    def shown(self):
+        """Mapped and not minimised."""
+        return self.viewable and not self.iconic
+
+    def __repr__(self):
+        return "Window(%#x %r %d,%d %dx%d viewable=%s iconic=%s)" % (
+            self.xid, self.title, self.x, self.y, self.width, self.height, self.viewable, self.iconic)
+
+
+class Result:
+    """What run_to_end returns."""
+
+    def __init__(self, returncode, stdout, stderr):
+        self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
+
+
+class WinProcess:
+    """One Windows program started by Bench.start."""
+
+    def __init__(self, popen, stdout_path, stderr_path):
+        self._popen = popen
+        self.stdout_path, self.stderr_path = stdout_path, stderr_path
+
+    @property
+    def running(self):
+        return self._popen.poll() is None
+
+    @property
+    def pid(self):
+        return self._popen.pid
+
+    def wait(self, timeout):
+        """Waits up to timeout*TIME_FACTOR seconds; the exit code, or None if it is still running."""
+        try:
+            return self._popen.wait(timeout * TIME_FACTOR)
+        except subprocess.TimeoutExpired:
+            return None
+
+    @property
+    def returncode(self):
+        return self._popen.poll()
+
+    def kill(self):
+        """Ends the Wine loader process of this program (the wineserver clean-up happens at bench exit)."""
+        if self.running:
+            self._popen.kill()
+            self._popen.wait(30)
+
+    def stdout(self):
+        with open(self.stdout_path, "r", errors="replace") as f:
+            return f.read()
+
+    def stderr(self):
+        with open(self.stderr_path, "r", errors="replace") as f:
+            return f.read()
+
+
+# ---------------------------------------------------------------------------------------------------------
+# The base prefix
+
+_BASE_NAME = "prefix-base"
+_READY_FILE = "varnholt-bench-ready"
+_REGISTRY_ADDITIONS = (
+    # Without a window manager, decorations make Wine shrink captioned windows; undecorated windows keep
+    # X geometry equal to the Win32 window rectangle.
+    ("[Software\\\\Wine\\\\X11 Driver]", '"Decorated"="N"'),
+    # A crash ends the process instead of leaving winedbg's dialog open.
+    ("[Software\\\\Wine\\\\WineDbg]", '"ShowCrashDialog"=dword:00000000'),
+)
+
+
+def _wine_version():
+    try:
+        out = subprocess.run(["wine", "--version"], capture_output=True, text=True, timeout=60).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        out = ""
+    return out.strip() or "unknown"
+
+
+def _add_registry_values(user_reg):
+    with open(user_reg, "a") as f:
+        stamp = int(time.time())
+        for key, value in _REGISTRY_ADDITIONS:
+            f.write("\n%s %d\n%s\n" % (key, stamp, value))
+
+
+def ensure_base_prefix(display):
+    """Creates the base prefix once (under a lock) and returns its path. display: an X display for wineboot."""
+    cache = cache_dir()
+    base = os.path.join(cache, _BASE_NAME)
+    version = _wine_version()
+    with open(os.path.join(cache, _BASE_NAME + ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        ready = os.path.join(base, _READY_FILE)
+        if os.path.isfile(ready):
+            with open(ready) as f:
+                if f.read().strip() == version:
+                    return base
+        # Missing, unfinished or made by another Wine version: build it anew beside, then swap it in.
+        shutil.rmtree(base, ignore_errors=True)
+        work = tempfile.mkdtemp(prefix=_BASE_NAME + ".", dir=cache)
+        prefix = os.path.join(work, "prefix")
+        home = os.path.join(cache, "home")
+        os.makedirs(home, exist_ok=True)
+        env = _wine_environment(prefix, display, home)
+        env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
+        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=3600, check=False)
+        # The registry reaches the disk when the wineserver ends.
+        subprocess.run(["wineserver", "-w"], env=env, timeout=600, check=False)
+        _add_registry_values(os.path.join(prefix, "user.reg"))
+        with open(os.path.join(prefix, _READY_FILE), "w") as f:
+            f.write(version + "\n")
+        os.rename(prefix, base)
+        shutil.rmtree(work, ignore_errors=True)
+        return base
+
+
+_LINK_MIN_BYTES = 64 * 1024
+
+
+def copy_prefix(base, target):
+    """Copies a prefix: files of 64 KiB and more are hard links (DLLs, never written), smaller ones copies."""
+    for root, dirs, files in os.walk(base):
+        rel = os.path.relpath(root, base)
+        out_dir = os.path.join(target, rel) if rel != "." else target
+        os.makedirs(out_dir, exist_ok=True)
+        for name in dirs + files:
+            src = os.path.join(root, name)
+            dst = os.path.join(out_dir, name)
+            if os.path.islink(src):
+                os.symlink(os.readlink(src), dst)
+                if name in dirs:
+                    dirs.remove(name)  # os.walk does not descend into links; keep the lists consistent
+            elif name in files:
+                if os.path.getsize(src) >= _LINK_MIN_BYTES:
+                    try:
+                        os.link(src, dst)
+                        continue
+                    except OSError:
+                        pass
+                shutil.copy2(src, dst)
+
+
+def _wine_environment(prefix, display, home):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDEBUG": "-all",
+        "DISPLAY": display,
+        "HOME": home,
+        "LC_ALL": "C.UTF-8",
+        # GStreamer builds its plugin registry once (about 0.7 s); keep it between runs.
+        "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.i686.bin"),
+    })
+    env.pop("WINELOADER", None)
+    env.pop("WINESERVER", None)
+    return env
+
+
+_ASOUNDRC = """pcm.!default { type plug slave.pcm "nullsink" }
+pcm.nullsink { type null }
+ctl.!default { type hw card 0 }
+"""
+
+# ---------------------------------------------------------------------------------------------------------
+# The bench
+
+
+class Bench:
+    """A private X display and Wine prefix with input injection and screen read-back. Use it with `with`."""
+
+    def __init__(self, width=1920, height=1080, key_repeat=False):
+        self.width, self.height = width, height
+        self.key_repeat = key_repeat
+        self.folder = None
+        self.display_name = None
+        self.prefix = None
+        self.env = None
+        self._xvfb = None
+        self._dpy = None
+        self._processes = []
+        self._x11 = self._xtst = None
+
+    # -- life cycle ---------------------------------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._open()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _open(self):
+        self.folder = tempfile.mkdtemp(prefix="varnholt-bench-")
+        self._start_xvfb()
+        self._x11, self._xtst = _load_x11()
+        self._x11.XSetErrorHandler(_count_x_error)
+        self._dpy = self._x11.XOpenDisplay(self.display_name.encode())
+        if not self._dpy:
+            raise RuntimeError("cannot open X display " + self.display_name)
+        if self.key_repeat:
+            self._x11.XAutoRepeatOn(self._dpy)
+        else:
+            self._x11.XAutoRepeatOff(self._dpy)  # a held key is one key-down until the test releases it
+        self._x11.XSync(self._dpy, 0)
+        base = ensure_base_prefix(self.display_name)
+        self.prefix = os.path.join(self.folder, "prefix")
+        copy_prefix(base, self.prefix)
+        home = os.path.join(self.folder, "home")
+        os.makedirs(home)
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write(_ASOUNDRC)  # no sound card here: an ALSA null device lets the media control play
+        self.env = _wine_environment(self.prefix, self.display_name, home)
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        try:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-nolisten", "tcp",
+                 "-screen", "0", "%dx%dx24" % (self.width, self.height)],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True)
+            os.close(write_fd)
+            write_fd = -1
+            number = b""
+            deadline = time.monotonic() + 30
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_fd], [], [], left)[0]:
+                    raise RuntimeError("Xvfb did not report its display")
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before reporting its display")
+                number += chunk
+            self.display_name = ":" + number.decode().strip()
+        finally:
+            os.close(read_fd)
+            if write_fd >= 0:
+                os.close(write_fd)
+
+    def close(self):
+        """Ends every process the bench started and removes its folder. Safe to call twice."""
+        for proc in self._processes:
+            with contextlib.suppress(Exception):
+                proc.kill()
+        self._processes = []
+        if self.env is not None:
+            with contextlib.suppress(Exception):
+                subprocess.run(["wineserver", "-k"], env=self.env, timeout=60, check=False,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                subprocess.run(["wineserver", "-w"], env=self.env, timeout=60, check=False,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.env = None
+        if self._dpy:
+            self._x11.XCloseDisplay(self._dpy)
+            self._dpy = None
+        if self._xvfb is not None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait(10)
+            self._xvfb = None
+        if self.folder and not os.environ.get("VARNHOLT_BENCH_KEEP"):
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
+
+    # -- programs -----------------------------------------------------------------------------------------
+
+    def start(self, exe, args=(), cwd=None):
+        """Starts a Windows program (Linux path to the .exe) with arguments in cwd (a Linux folder, which
+        the program sees as Z:\\...; default the bench folder). Returns a WinProcess."""
+        n = len(self._processes)
+        out = os.path.join(self.folder, "proc%d.stdout" % n)
+        err = os.path.join(self.folder, "proc%d.stderr" % n)
+        with open(out, "wb") as out_f, open(err, "wb") as err_f:
+            popen = subprocess.Popen(["wine", os.path.abspath(exe)] + list(args), cwd=cwd or self.folder,
+                                     env=self.env, stdin=subprocess.DEVNULL, stdout=out_f, stderr=err_f)
+        proc = WinProcess(popen, out, err)
+        self._processes.append(proc)
+        return proc
+
+    def run_to_end(self, argv, timeout, cwd=None):
+        """Runs argv[0] (a Windows program) with argv[1:] to its end; returns a Result. On time-out the
+        program is killed and the result code is 124."""
+        proc = self.start(argv[0], argv[1:], cwd=cwd or os.getcwd())
+        code = proc.wait(timeout)
+        if code is None:
+            proc.kill()
+            code = 124
+        return Result(code, proc.stdout(), proc.stderr())
+
+    def wine(self, *args, timeout=60):
+        """Runs a Wine command in the bench's prefix (for example "reg", "query", ...); returns a Result."""
+        r = subprocess.run(["wine"] + list(args), env=self.env, capture_output=True, text=True,
+                           timeout=timeout * TIME_FACTOR, check=False)
+        return Result(r.returncode, r.stdout, r.stderr)
+
+    # -- input --------------------------------------------------------------------------------------------
+
+    def _keycode(self, name):
+        keysym = self._x11.XStringToKeysym(name.encode())
+        if keysym == 0:
+            raise ValueError("unknown X keysym name: %r" % name)
+        code = self._x11.XKeysymToKeycode(self._dpy, keysym)
+        if code == 0:
+            raise ValueError("keysym %r has no keycode on this display" % name)
+        return code
+
+    def _sync(self):
+        self._x11.XFlush(self._dpy)
+        self._x11.XSync(self._dpy, 0)
+
+    def keycode_down(self, code):
+        """Presses a raw X keycode (62 is the right Shift; xdotool would press both Shift keys)."""
+        self._xtst.XTestFakeKeyEvent(self._dpy, code, 1, 0)
+        self._sync()
+
+    def keycode_up(self, code):
+        self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
+        self._sync()
+
+    def key_down(self, name):
+        """Presses a key by X keysym name ("Escape", "F5", "bracketright", "comma", "0", "p", "Shift_L")."""
+        self.keycode_down(self._keycode(name))
+
+    def key_up(self, name):
+        self.keycode_up(self._keycode(name))
+
+    def tap(self, name, hold=0.15):
+        """Key down, hold for hold*TIME_FACTOR seconds, key up. The shell sees a key only when a frame's
+        message dispatch falls between down and up: hold it at least a frame long."""
+        code = self._keycode(name)
+        self.keycode_down(code)
+        time.sleep(hold * TIME_FACTOR)
+        self.keycode_up(code)
+
+    key = tap
+
+    def move(self, x, y):
+        """Moves the pointer to absolute screen position x, y. Keyboard focus follows the pointer (no window
+        manager), so keys reach the Wine window under the pointer."""
+        self._xtst.XTestFakeMotionEvent(self._dpy, 0, x, y, 0)
+        self._sync()
+
+    def right_down(self):
+        self._xtst.XTestFakeButtonEvent(self._dpy, 3, 1, 0)
+        self._sync()
+
+    def right_up(self):
+        self._xtst.XTestFakeButtonEvent(self._dpy, 3, 0, 0)
+        self._sync()
+
+    def right_click(self, hold=0.15):
+        """Right button down, hold*TIME_FACTOR seconds, up."""
+        self.right_down()
+        time.sleep(hold * TIME_FACTOR)
+        self.right_up()
+
+    # -- screen -------------------------------------------------------------------------------------------
+
+    def screen(self):
+        """Reads the whole screen back from the X server; returns a Screen."""
+        root = self._x11.XDefaultRootWindow(self._dpy)
+        all_planes = ctypes.c_ulong(-1).value
+        image = self._x11.XGetImage(self._dpy, root, 0, 0, self.width, self.height, all_planes, 2)  # ZPixmap
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32:
+                raise RuntimeError("unexpected screen format: %d bits per pixel" % img.bits_per_pixel)
+            raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            if img.bytes_per_line != img.width * 4:
+                raw = b"".join(raw[r * img.bytes_per_line:r * img.bytes_per_line + img.width * 4]
+                               for r in range(img.height))
+            rgb = bytearray(img.width * img.height * 3)
+            # 24-bit TrueColor in 32-bit little-endian words: bytes B, G, R, unused.
+            rgb[0::3] = raw[2::4]
+            rgb[1::3] = raw[1::4]
+            rgb[2::3] = raw[0::4]
+            return Screen(img.width, img.height, bytes(rgb))
+        finally:
+            self._x11.XDestroyImage(image)
+
+    def save_screen(self, path):
+        """Saves a screenshot for debugging (PPM, or PNG by extension); returns the written path."""
+        return self.screen().save(path)
+
+    # -- windows ------------------------------------------------------------------------------------------
+
+    def find_windows(self, title):
+        """X ids of the windows whose title is exactly title."""
+        pattern = "^" + re.escape(title) + "$"
+        r = subprocess.run(["xdotool", "search", "--name", pattern], env={**os.environ, "DISPLAY": self.display_name},
+                           capture_output=True, text=True, timeout=30, check=False)
+        return [int(line) for line in r.stdout.split() if line.strip().isdigit()]
+
+    def _describe(self, xid, title):
+        attrs = _XWindowAttributes()
+        before = _x_errors[0]
+        self._x11.XGetWindowAttributes(self._dpy, xid, ctypes.byref(attrs))
+        x, y, child = ctypes.c_int(), ctypes.c_int(), _XID()
+        root = self._x11.XDefaultRootWindow(self._dpy)
+        self._x11.XTranslateCoordinates(self._dpy, xid, root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                        ctypes.byref(child))
+        iconic = self._wm_state(xid) == 3
+        self._x11.XSync(self._dpy, 0)
+        if _x_errors[0] != before:
+            return None
+        return Window(xid, title, x.value, y.value, attrs.width, attrs.height, attrs.map_state == 2, iconic)
+
+    def _wm_state(self, xid):
+        atom = self._x11.XInternAtom(self._dpy, b"WM_STATE", 0)
+        actual_type, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = self._x11.XGetWindowProperty(self._dpy, xid, atom, 0, 2, 0, atom, ctypes.byref(actual_type),
+                                              ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after),
+                                              ctypes.byref(data))
+        state = None
+        if status == 0 and data.value:
+            if count.value >= 1 and fmt.value == 32:
+                state = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0]
+            self._x11.XFree(data)
+        return state
+
+    def window(self, title):
+        """The first window titled exactly title, or None."""
+        for xid in self.find_windows(title):
+            described = self._describe(xid, title)
+            if described is not None:
+                return described
+        return None
+
+    def wait_for_window(self, title, timeout=20, predicate=None):
+        """Polls until a window titled title exists (and predicate(window) holds); returns it or raises
+        TimeoutError after timeout*TIME_FACTOR seconds."""
+        def probe():
+            w = self.window(title)
+            return w if w is not None and (predicate is None or predicate(w)) else None
+        found = wait_until(probe, timeout, interval=0.2)
+        if found is None:
+            raise TimeoutError("no window %r%s" % (title, " in the expected state" if predicate else ""))
+        return found
+
+    def wait_until(self, predicate, timeout=20, interval=0.1):
+        """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None)."""
+        return wait_until(predicate, timeout, interval)
+
+
+def _end_on_sigterm():
+    # CTest ends a test that runs too long with SIGTERM: turn it into SystemExit so that `with Bench()`
+    # blocks still end their programs and Xvfb.
+    def handler(_signum, _frame):
+        raise SystemExit(143)
+    with contextlib.suppress(ValueError):
+        if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
+            signal.signal(signal.SIGTERM, handler)
+
+
+_end_on_sigterm()

@@ -1,0 +1,12 @@
+# CTest properties of the Windows-side and end-to-end tests (included by cmake/win32.cmake).
+#
+# Every Wine run gets its own Xvfb and prefix from the bench (tests/bench/winebench.py), so the tests may
+# run side by side. Time-outs are generous: where the kernel runs no 32-bit programs, the 32-bit Wine loader
+# runs through qemu-user and a Wine process needs about a minute just to start, and the first run of all
+# builds the bench's base prefix (several minutes), which the others wait for under a lock.
+get_property(varnholt_tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
+foreach(t ${varnholt_tests})
+  if(t MATCHES "^(wintest_|e2e_)")
+    set_tests_properties(${t} PROPERTIES TIMEOUT 3600)
+  endif()
+endforeach()
