@@ -1,0 +1,181 @@
+// The shell's borderless OpenGL window: creation with its pixel format and GL state, destruction, and the
+// window procedure.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "shell/app/app_state.h"
+#include "shell/display/display.h"
+#include "shell/display/win32/display_win32.h"
+
+namespace {
+
+constexpr DWORD ShellExStyle = WS_EX_APPWINDOW;
+constexpr DWORD ShellStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr BYTE ShellColorBits = 16;
+// Screen-saver and monitor power-off requests are refused only when wParam is exactly these values; the
+// same commands with low bits set go to default processing (Windows keeps those bits for itself).
+constexpr WPARAM ScreenSaveCommand = 0xF140;    // SC_SCREENSAVE
+constexpr WPARAM MonitorPowerCommand = 0xF170;  // SC_MONITORPOWER
+
+void CreationError(const char* text) { MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONEXCLAMATION); }
+void ShutdownError(const char* text) { MessageBoxA(nullptr, text, "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION); }
+
+PIXELFORMATDESCRIPTOR ShellPixelFormat() {
+  PIXELFORMATDESCRIPTOR pfd = {};  // every bit count, shift and mask not named here stays 0
+  pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);  // 40
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = ShellColorBits;
+  pfd.cDepthBits = 16;
+  pfd.cStencilBits = 0;
+  pfd.cAuxBuffers = 0;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+
+// The GL state the shell keeps for its whole run, set once per context, in this order. Only the pixel zoom
+// and 2D texturing change afterwards (PresentFrame).
+void SetInitialGlState() {
+  glViewport(0, 0, 320, 240);  // fixed; it does not follow the window size (pixel rectangles ignore it)
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.3333334f, 0.1f, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glShadeModel(GL_SMOOTH);
+  glClearColor(1.0f, 0.0f, 0.9f, 0.0f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // blending itself stays disabled
+}
+
+}  // namespace
+
+int CreateShellWindow() {
+  // 1. The program's own module.
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  App.ModuleInstance = instance;
+
+  // 2. The class is registered anew at each creation (DestroyShellWindow unregisters it).
+  WNDCLASSA window_class = {};
+  window_class.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  window_class.lpfnWndProc = ShellWindowProc;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WINLOGO));
+  window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS));
+  window_class.lpszClassName = ShellWindowClass;
+  if (!RegisterClassA(&window_class)) {
+    CreationError("Failed To Register The Window Class.");
+    return 0;
+  }
+
+  // 3. For this popup style the adjusted rectangle is the client size itself.
+  RECT rect = {0, 0, App.LogicalWidth * App.WindowScale, App.LogicalHeight * App.WindowScale};
+  AdjustWindowRectEx(&rect, ShellStyle, FALSE, ShellExStyle);
+
+  // 4. The window, at 0,0.
+  HWND window = CreateWindowExA(ShellExStyle, ShellWindowClass, ShellWindowTitle, ShellStyle, 0, 0,
+                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
+                                nullptr);
+  App.MainWindow = window;
+  if (!window) {
+    DestroyShellWindow();
+    CreationError("Window Creation Error.");
+    return 0;
+  }
+
+  // 5. CS_OWNDC: the device context stays the window's for its whole life.
+  HDC device = GetDC(window);
+  App.DeviceContext = device;
+  if (!device) {
+    DestroyShellWindow();
+    CreationError("Can't Create A GL Device Context.");
+    return 0;
+  }
+
+  // 6.-7. The pixel format.
+  PIXELFORMATDESCRIPTOR pfd = ShellPixelFormat();
+  int format = ChoosePixelFormat(device, &pfd);
+  if (!format) {
+    DestroyShellWindow();
+    CreationError("Can't Find A Suitable PixelFormat.");
+    return 0;
+  }
+  if (!SetPixelFormat(device, format, &pfd)) {
+    DestroyShellWindow();
+    CreationError("Can't Set The PixelFormat.");
+    return 0;
+  }
+
+  // 8.-9. The rendering context, made current on this (the only) thread.
+  HGLRC context = wglCreateContext(device);
+  App.RenderContext = context;
+  if (!context) {
+    DestroyShellWindow();
+    CreationError("Can't Create A GL Rendering Context.");
+    return 0;
+  }
+  if (!wglMakeCurrent(device, context)) {
+    DestroyShellWindow();
+    CreationError("Can't Activate The GL Rendering Context.");
+    return 0;
+  }
+
+  // 10. Shown, in front, with the keyboard focus.
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(window);
+
+  // 11. The GL state.
+  SetInitialGlState();
+
+  // 12. The shell draws its own crosshair at the cursor.
+  ShowCursor(FALSE);
+  return 1;
+}
+
+void DestroyShellWindow() {
+  // Each step reports its own failure and the sequence goes on, so a half-made window is taken apart too.
+  if (App.RenderContext) {
+    if (!wglMakeCurrent(nullptr, nullptr)) ShutdownError("Release Of DC And RC Failed.");
+    if (!wglDeleteContext(static_cast<HGLRC>(App.RenderContext))) ShutdownError("Release Rendering Context Failed.");
+    App.RenderContext = nullptr;
+  }
+  if (App.DeviceContext) {
+    if (!ReleaseDC(static_cast<HWND>(App.MainWindow), static_cast<HDC>(App.DeviceContext))) {
+      ShutdownError("Release Device Context Failed.");
+    }
+    App.DeviceContext = nullptr;
+  }
+  if (App.MainWindow) {
+    if (!DestroyWindow(static_cast<HWND>(App.MainWindow))) ShutdownError("Could Not Release hWnd.");
+    App.MainWindow = nullptr;
+  }
+  if (!UnregisterClassA(ShellWindowClass, static_cast<HINSTANCE>(App.ModuleInstance))) {
+    ShutdownError("Could Not Unregister Class.");
+  }
+}
+
+LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      return 0;
+    case WM_CLOSE:
+      // Closing only ends the main loop; the window stays until the process ends.
+      App.QuitRequested = 1;
+      return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == ScreenSaveCommand || wParam == MonitorPowerCommand) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
