@@ -42,6 +42,9 @@ int BuildMediaToken(const char* folder, const char* name, char* out, int capacit
   if (length < 0) return -1;
   // The player would cut a longer token and open some other, shorter path: start nothing instead.
   if (length > PlayerPathLimit) return Refuse(out, capacity);
+  // The player reads every '*' as an encoded space, so a path that already holds one would come back as
+  // another path. No Windows name can hold '*'; such a path is refused rather than sent changed.
+  if (std::strchr(out, '*')) return Refuse(out, capacity);
   WriteSpacesAsAsterisks(out);
   return length;
 }

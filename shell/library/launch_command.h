@@ -21,7 +21,7 @@ int JoinFolderAndName(const char* folder, const char* name, char* out, int capac
 void WriteSpacesAsAsterisks(char* text);
 
 // The media path token for entry name in folder: the joined path with its spaces written as '*'.
-// Refuses a path longer than PlayerPathLimit.
+// Refuses a path longer than PlayerPathLimit, and one holding '*' (the player would read it as a space).
 int BuildMediaToken(const char* folder, const char* name, char* out, int capacity);
 
 // The player's parameter string " <LaunchKeyword> <media_token> <replay_flag> ": three tokens separated
