@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Starts the shell under Wine on the user's display (called by `make run [DIR=...]`).
+#
+#   scripts/run-under-wine.sh ""     builds the sample folder build/sample, puts copies of Varnholt.exe and
+#                                    kelvo.exe in it (the player is looked for in the folder the shell
+#                                    starts in) and starts the shell there
+#   scripts/run-under-wine.sh DIR    starts the shell in DIR; nothing is written into DIR, so the player
+#                                    opens only if DIR already holds a kelvo.exe
+#
+# The Wine prefix persists in $VARNHOLT_RUN_PREFIX (default ~/.cache/varnholt/prefix-run) and is created on
+# the first run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+dir=${1:-}
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "run-under-wine: no DISPLAY: run this from a graphical session (or start Xvfb and set DISPLAY)" >&2
+  exit 1
+fi
+for program in Varnholt.exe kelvo.exe; do
+  if [ ! -f "dist/$program" ]; then
+    echo "run-under-wine: dist/$program is missing: run 'make dist' first" >&2
+    exit 1
+  fi
+done
+
+if [ -z "$dir" ]; then
+  dir="$root/build/sample"
+  bash scripts/make-sample-folder.sh "$dir" >/dev/null
+  # The sample folder is ours: refresh the programs in it every run.
+  cp dist/Varnholt.exe dist/kelvo.exe "$dir/"
+else
+  if [ ! -d "$dir" ]; then
+    echo "run-under-wine: no such folder: $dir" >&2
+    exit 1
+  fi
+  dir=$(cd "$dir" && pwd)
+  if [ ! -f "$dir/kelvo.exe" ]; then
+    echo "run-under-wine: the player opens only with kelvo.exe in $dir (not copied: the folder is yours)"
+  fi
+fi
+
+export WINEPREFIX=${VARNHOLT_RUN_PREFIX:-$HOME/.cache/varnholt/prefix-run}
+export WINEDEBUG=${WINEDEBUG:--all}
+if [ ! -d "$WINEPREFIX" ]; then
+  echo "run-under-wine: creating the Wine prefix $WINEPREFIX (once; this takes a while)"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+echo "run-under-wine: starting Varnholt in $dir (Esc quits)"
+cd "$dir"
+# Wine maps the Linux folder to Z:\...; the shell takes its start folder from the current directory.
+exec wine "$root/dist/Varnholt.exe"
