@@ -20,7 +20,9 @@ void DrawTextBuffer(int x, int y, int r, int g, int b, bool with_hit, int32_t id
   const int64_t pen_row = y;
   if (pen_row + 1 < 0 || pen_row - 9 >= App.LogicalHeight) return;
   int pen = x;
-  for (const char* c = App.TextBuffer; *c != '\0' && c < App.TextBuffer + TextBufferBytes; c++) {
+  // The bound is tested before the byte is read: a buffer filled to its last byte without a terminator
+  // ends at its 256th character.
+  for (const char* c = App.TextBuffer; c < App.TextBuffer + TextBufferBytes && *c != '\0'; c++) {
     // The pen only moves right, so once it reaches the limit nothing later can be drawn. Past the right
     // edge nothing later can land either; stopping there keeps the pen from overflowing near INT_MAX.
     if (clipped && pen >= limit) return;

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seed inputs of the fuzz targets into fuzz/corpus/<target>/seed-*.
+
+The targets read their inputs through libFuzzer's FuzzedDataProvider, which takes whole-number choices from
+the END of the input (the first choice from the last byte, a multi-byte number most significant byte first)
+and strings and byte runs from the FRONT. ConsumeRandomLengthString reads a backslash followed by another
+backslash as one backslash, and a backslash followed by anything else as the end of the string. The seeds
+below are built with those rules so that the fuzzers start from realistic paths and command lines.
+
+Files named other than seed-* in the corpus folders are regression inputs of fixed bugs; keep them.
+Run: python3 fuzz/make_seeds.py
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def text(value):
+    """A string for ConsumeRandomLengthString, with its end marker."""
+    return value.replace("\\", "\\\\").encode("latin-1") + b"\\E"
+
+
+def tail(*choices):
+    """Whole-number choices (each a list of bytes, most significant first) in the order they are consumed."""
+    consumed = [byte for choice in choices for byte in choice]
+    return bytes(reversed(consumed))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "seed-" + name), "wb") as f:
+        f.write(data)
+
+
+def launch_arguments():
+    # Text from the front; then byte_wide, whole_command_line from the end (the last byte is consumed first).
+    cases = {
+        "shell-command-line": (b'"C:\\Program Files\\kelvo.exe" kelvonow D:\\My*Music\\a*b.mp3 0 ', True),
+        "replay-on": (b" KelvoNow C:\\clip.wav 1 ", False),
+        "flag-overflow": (b" kelvonow x 99999999999999999999 ", False),
+        "many-tokens": (b" ".join([b"kelvonow"] + [b"t%d" % k for k in range(25)]), False),
+        "long-path-token": (b" kelvonow C:\\" + b"a" * 300 + b" 0", False),
+    }
+    for name, (line, whole) in cases.items():
+        write("fuzz_launch_arguments", name, line + tail([1], [1 if whole else 0]))
+
+
+def picture_name():
+    # Depth and folder-name length from the end, the name from the front.
+    for label, name, depth, length in [("upper-case", "photo.JPG", 2, 5), ("dot-first", ".bmp", 0, 1),
+                                       ("long-extension", "a.bmpbmpbmpbmpbmpbmp", 3, 3),
+                                       ("deep-folder", "holiday 2019.jpeg", 19, 12),
+                                       ("long-name", "x" * 250 + ".bmp", 1, 1)]:
+        write("fuzz_picture_name", label, name.encode() + tail([depth], [length - 1]))
+
+
+def navigation():
+    def seed(browsed, entries, steps):
+        """entries: (name, is_file); steps: ('up',) or ('enter', k). No folder-browser answers."""
+        front = text(browsed) + b"".join(text(name) for name, _ in entries)
+        choices = [[len(entries)]]
+        for _, is_file in entries:
+            choices.append([1 if is_file else 0])
+        choices.append([0])                # no scripted browser answers: it is cancelled
+        choices.append([len(steps) - 1])   # steps: 1 + value
+        for step in steps:
+            if step[0] == "up":
+                choices.append([1])
+            else:
+                choices += [[0], [1], [step[1] + 1]]   # enter, not far, entry (range starts at -1)
+        return front + tail(*choices)
+
+    deep = "C:\\" + "\\".join(["d" * 50] * 5)
+    write("fuzz_navigation", "photos", seed("D:\\photos\\2019", [(".", 0), ("..", 0), ("holiday", 0)],
+                                          [("enter", 3), ("up",), ("up",), ("up",)]))
+    write("fuzz_navigation", "near-limit", seed(deep, [("ab", 0), ("c" * 200, 0)], [("enter", 1), ("up",)]))
+    write("fuzz_navigation", "very-long", seed("C:\\" + "e" * 2990, [("f", 0)], [("up",), ("enter", 1)]))
+    write("fuzz_navigation", "drive-root", seed("D:\\", [("holiday", 0)], [("enter", 1), ("up",), ("up",)]))
+
+
+def text_drawing():
+    # width, height, variant, near_frame, x, y, limit, id (4 bytes each), red; then the text.
+    def seed(text_bytes, variant, x, y, limit):
+        def int32(v):
+            u = (v + 2**31) % 2**32
+            return list(u.to_bytes(4, "big"))
+        return text_bytes + tail([63], [31], [variant], [0], int32(x), int32(y), int32(limit), int32(7), [255])
+    write("fuzz_text_drawing", "label", seed(b"THUMBNAILS", 2, 2, 20, 0))
+    write("fuzz_text_drawing", "clipped-row", seed(b"holiday 2019.jpg", 3, -5, 12, 40))
+    write("fuzz_text_drawing", "every-byte", seed(bytes(range(1, 256)), 1, 0, 8, 30))
+
+
+def launch_round_trip():
+    for name, folder, entry in [("songs", "D:\\songs", "my song.mp3"), ("root", "D:\\", "a b.wav"),
+                                ("trailing", "D:\\old films\\", " two  spaces .avi"),
+                                ("at-limit", "C:\\" + "m" * 240, "n" * 15)]:
+        write("fuzz_launch_round_trip", name, text(folder) + text(entry))
+
+
+if __name__ == "__main__":
+    launch_arguments()
+    picture_name()
+    navigation()
+    text_drawing()
+    launch_round_trip()

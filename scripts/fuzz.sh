@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/fuzz_*.cpp, the `fuzz` CMake preset) and runs each for a set time.
+#
+#   scripts/fuzz.sh           every target for FUZZ_SECONDS (default 60) seconds, one after the other
+#   scripts/fuzz.sh --smoke   every target for FUZZ_SECONDS (default 5) seconds, all at once (make test)
+#
+# Each target starts from the committed seeds and regression inputs in fuzz/corpus/<target>/ (read only)
+# and keeps what it learns in <build>/corpus/<target>/. A finding is written to <build>/findings/ and fails
+# the run. The summary gives, per target, the executions, the coverage (code points and features reached)
+# and the corpus size. Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (default build/fuzz).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 2
+
+mode=long
+[ "${1:-}" = "--smoke" ] && mode=smoke
+if [ "$mode" = smoke ]; then seconds=${FUZZ_SECONDS:-5}; else seconds=${FUZZ_SECONDS:-60}; fi
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+
+# 1. Build.
+cmake --preset fuzz -B "$build" >/dev/null || exit 1
+cmake --build "$build" --target fuzzers -j8 >/dev/null || { cmake --build "$build" --target fuzzers -j1; exit 1; }
+
+# 2. Run one target: fuzz <name>; leaves <build>/logs/<name>.log and the exit code in <name>.rc.
+mkdir -p "$build/logs" "$build/findings"
+fuzz() {
+  local name=$1 seeds="$root/fuzz/corpus/$1" work="$build/corpus/$1"
+  mkdir -p "$work" "$seeds"
+  # -max_len: the folder strings reach 2999 characters; -timeout: a single input taking 10 s is a hang.
+  "$build/$name" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$build/findings/$name-" "$work" "$seeds" >"$build/logs/$name.log" 2>&1
+  echo $? >"$build/logs/$name.rc"
+}
+
+targets=()
+for program in "$build"/fuzz_*; do
+  [ -x "$program" ] && [ -f "$program" ] && targets+=("$(basename "$program")")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built in $build"; exit 1; }
+
+echo "fuzz: ${#targets[@]} targets, ${seconds} s each ($mode)"
+if [ "$mode" = smoke ]; then
+  for name in "${targets[@]}"; do fuzz "$name" & done
+  wait
+else
+  for name in "${targets[@]}"; do fuzz "$name"; done
+fi
+
+# 3. Summary: executions from the final statistics, coverage from the last status line.
+status=0
+printf '%-26s %12s %8s %8s %8s  %s\n' target executions cov ft corpus result
+for name in "${targets[@]}"; do
+  log="$build/logs/$name.log"
+  rc=$(cat "$build/logs/$name.rc" 2>/dev/null || echo 1)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  line=$(grep -E '^#[0-9]+[[:space:]].*cov: ' "$log" | tail -1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$line")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
+  corpus=$(find "$build/corpus/$name" "$root/fuzz/corpus/$name" -type f 2>/dev/null | wc -l)
+  result=ok
+  if [ "$rc" != 0 ]; then
+    result="FAILED (log: $log)"
+    status=1
+  fi
+  printf '%-26s %12s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$result"
+done
+if [ $status != 0 ]; then
+  echo "fuzz: findings in $build/findings/ (replay one with: $build/<target> <file>)"
+  for name in "${targets[@]}"; do
+    [ "$(cat "$build/logs/$name.rc")" != 0 ] && grep -E 'property violated|runtime error|ERROR:' "$build/logs/$name.log" | head -3
+  done
+fi
+exit $status
