@@ -1,12 +1,14 @@
 # Entry points:
 #   make run [DIR=/some/folder]  build and start Varnholt under Wine (on the sample folder by default)
-#   make test                    build both configurations and run every test
+#   make test                    build both configurations and run every test (also under ASan/UBSan, and
+#                                a short run of every fuzz target)
+#   make fuzz [FUZZ_SECONDS=60]  run every fuzz target for a while; reports executions and coverage
 #   make dist                    the shipped programs in dist/
 SHELL := /bin/bash
 DIR ?=
 SAMPLE := build/sample
 
-.PHONY: all deps native win32 dist test run clean
+.PHONY: all deps native win32 dist test run clean asan fuzz
 
 all: dist
 
@@ -16,6 +18,10 @@ deps:
 native: deps
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native
+
+asan: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan
 
 win32: deps
 	@cmake --preset win32 >/dev/null
@@ -29,11 +35,16 @@ dist: win32
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
-test: native win32-tests dist
+test: native asan win32-tests dist
 	@status=0; \
 	ctest --preset native || status=1; \
+	ctest --preset asan || status=1; \
+	bash scripts/fuzz.sh --smoke || status=1; \
 	ctest --preset win32 || status=1; \
 	exit $$status
+
+fuzz: deps
+	@bash scripts/fuzz.sh
 
 run: dist
 	@bash scripts/run-under-wine.sh "$(DIR)"
