@@ -61,6 +61,11 @@ void EnterFolder(int entry) {
 void PickFolder() {
   char chosen[PathLimit] = {};
   int result = BrowseForFolder(chosen, sizeof chosen);
+  // The browser is modal, but the system-wide hooks kept recording while it was shown: the Escape or
+  // Enter that closed it, or a right-click on it, belong to the dialog and must not also act on the
+  // shell when this frame goes on (Escape would end the program).
+  for (int32_t& key : App.KeyState) key = 0;
+  App.ClickFlag = 0;
   if (result == BrowseChosen && chosen[0]) {
     CopyFolder(App.BrowsedFolder, chosen);
     CopyFolder(App.FallbackFolder, chosen);

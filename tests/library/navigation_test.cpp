@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/display/input.h"
 #include "shell/library/folders.h"
 #include "tests/library/library_fixture.h"
 #include "tests/library/picture_bytes.h"
@@ -109,6 +110,21 @@ TEST_F(NavigationTest, TheBrowserSetsTheFallbackOnlyWhenItYieldsAPath) {
   PickFolder();
   EXPECT_STREQ(App.BrowsedFolder, "D:\\");
   EXPECT_STREQ(App.FallbackFolder, "D:\\");
+}
+
+TEST_F(NavigationTest, InputTheBrowserConsumedDoesNotActOnTheShellAfterwards) {
+  // The hooks see the Escape that cancels the dialog and a right-click on it; the shell must not then
+  // quit or take a click in the rest of the frame.
+  Browse("D:\\photos\\");
+  FakeFiles.browseScript = {{BrowseCancelled, "", [] {
+                               KeyboardHookEvent(MessageKeyDown, 27);
+                               App.FrameCounter = 100;
+                               MouseHookEvent(MessageRightDown);
+                             }}};
+  GoUp();
+  ExpectFolderChangedTo("C:\\Varnholt");
+  EXPECT_EQ(App.KeyState[27], 0);
+  EXPECT_EQ(App.ClickFlag, 0);
 }
 
 TEST_F(NavigationTest, EnterFolderAppendsTheNameWithOneBackslashEachSide) {

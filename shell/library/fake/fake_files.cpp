@@ -269,6 +269,7 @@ int BrowseForFolder(char* path, int capacity) {
   if (FakeFiles.browseScript.empty()) return BrowseCancelled;
   FakeBrowseStep step = FakeFiles.browseScript.front();
   FakeFiles.browseScript.erase(FakeFiles.browseScript.begin());
+  if (step.whileShown) step.whileShown();
   if (step.result == BrowseChosen) {
     if (step.path.empty() || step.path.size() + 1 > static_cast<size_t>(capacity)) {
       CopyName(path, capacity, "");

@@ -9,6 +9,7 @@
 // - The tree is created with FakeAddFolder / FakeAddFile, which create missing parent folders.
 // - The decoder double (fake_decoder.cpp) reads file contents through FakeReadFile.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ constexpr uint32_t FakeAttributeArchive = 0x20;
 struct FakeBrowseStep {
   int result;
   std::string path;
+  // Runs while the browser is shown, as the user's input to it would (for example the input hooks
+  // recording a key that the dialog consumes).
+  std::function<void()> whileShown = nullptr;
 };
 
 struct FakeFileState {
