@@ -51,3 +51,8 @@ run: dist
 
 clean:
 	rm -rf build dist
+
+# Benchmarks (not part of test): builds and runs both benchmark programs and prints one table of figures.
+.PHONY: bench
+bench: deps
+	@bash scripts/bench.sh

@@ -2,7 +2,7 @@
 // built from) with its real window, real presentation and the platform's picture loader, timed under the
 // performance counter.
 //
-//   varnholt_bench.exe [seconds per block] [rounds]
+//   varnholt_bench.exe [seconds per screen] [grid rounds]
 //
 // Run it in a folder of pictures (scripts/bench.sh makes 18 JPEGs of 1600 x 1200): start-up reads that
 // folder as its start folder, and the grid rebuild reads its pictures. The input hooks are not installed,
@@ -40,13 +40,22 @@ double NowSeconds() {
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+double ThreadSeconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return 0.0;
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 1.0e-7;  // 100-nanosecond units
+}
+
 void PrintFigure(const char* name, double value, const char* unit) {
   std::printf("figure %s %.6g %s\n", name, value, unit);
   std::fflush(stdout);
 }
 
 int main(int argc, char** argv) {
-  const double seconds_per_block = ArgumentOr(argc, argv, 1, 2.0, 0.05, 60.0);
+  const double seconds_per_screen = ArgumentOr(argc, argv, 1, 8.0, 0.05, 120.0);
   const int rounds = static_cast<int>(ArgumentOr(argc, argv, 2, 3, 1, 20));
 
   // The picture loader and the shell's start-up run on this thread, as in the shell's own entry point.
@@ -65,7 +74,7 @@ int main(int argc, char** argv) {
     std::printf("error: no pictures in the start folder\n");
     status = 1;
   }
-  if (status == 0 && !MeasureFrameRates(seconds_per_block, rounds)) status = 1;
+  if (status == 0 && !MeasureFrameRates(seconds_per_screen)) status = 1;
 
   ShutDown();
   if (SUCCEEDED(com)) CoUninitialize();

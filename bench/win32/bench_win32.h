@@ -7,12 +7,16 @@
 
 // Seconds on the performance counter since an arbitrary start.
 double NowSeconds();
+// Processor time (user and kernel) the calling thread has used, in seconds.
+double ThreadSeconds();
 void PrintFigure(const char* name, double value, const char* unit);
 
 // Frames of the list, the grid shown from the ViewBuffer and the large preview, each against the
-// presentation alone measured in the same rounds. Returns 0 when a screen could not be set up.
-int MeasureFrameRates(double seconds_per_block, int rounds);
+// presentation alone, alternating with it frame by frame for seconds_per_screen. Returns 0 when the
+// screens could not be set up.
+int MeasureFrameRates(double seconds_per_screen);
 
-// One grid rebuild over the folder's pictures against the sum of their bare decode times.
+// One grid rebuild over the folder's pictures against the sum of their bare decode times, in elapsed
+// time and in the thread's processor time, best of `rounds` on each side.
 // Returns the number of pictures on the page (0 when the folder has none).
 int MeasureGridRebuild(int rounds);

@@ -61,29 +61,35 @@ int MeasureGridRebuild(int rounds) {
     paths.push_back(path);
   }
 
-  std::vector<double> decode_sums, rebuilds;
+  std::vector<double> decode_sums, rebuilds, decode_cpu, rebuild_cpu;
   int failed = 0;
   for (int round = 0; round < rounds; round++) {
     // The bare decodes, one file after the other.
-    double decode_sum = 0.0;
+    double decode_sum = 0.0, decode_sum_cpu = 0.0;
     for (const std::vector<char>& path : paths) {
       PictureInfo info = {};
+      const double cpu_start = ThreadSeconds();
       const double start = NowSeconds();
       if (App.Loader.DecodePicture(path.data(), &info) != 1) failed++;
       decode_sum += NowSeconds() - start;
+      decode_sum_cpu += ThreadSeconds() - cpu_start;
     }
     decode_sums.push_back(decode_sum);
+    decode_cpu.push_back(decode_sum_cpu);
 
     // The rebuild the main loop does when GridRedraw asks for it.
     App.ListView = 0;
     App.PreviewOpen = 0;
     App.GridStart = page.first;
     App.GridRedraw = 1;
+    const double cpu_start = ThreadSeconds();
     const double start = NowSeconds();
     DrawThumbnailGrid();
     rebuilds.push_back(NowSeconds() - start);
-    std::printf("grid round %d: decodes %.1f ms, rebuild %.1f ms\n", round + 1, decode_sum * 1000.0,
-                rebuilds.back() * 1000.0);
+    rebuild_cpu.push_back(ThreadSeconds() - cpu_start);
+    std::printf("grid round %d: decodes %.1f ms (processor %.1f ms), rebuild %.1f ms (processor %.1f ms)\n",
+                round + 1, decode_sum * 1000.0, decode_sum_cpu * 1000.0, rebuilds.back() * 1000.0,
+                rebuild_cpu.back() * 1000.0);
     std::fflush(stdout);
   }
   if (failed != 0) std::printf("warning: %d decodes failed\n", failed);
@@ -92,6 +98,8 @@ int MeasureGridRebuild(int rounds) {
   PrintFigure("grid_pictures", static_cast<double>(page.pictures.size()), "pictures");
   PrintFigure("grid_decode_sum", Smallest(decode_sums) * 1000.0, "ms");
   PrintFigure("grid_rebuild", Smallest(rebuilds) * 1000.0, "ms");
+  PrintFigure("grid_decode_sum_cpu", Smallest(decode_cpu) * 1000.0, "ms");
+  PrintFigure("grid_rebuild_cpu", Smallest(rebuild_cpu) * 1000.0, "ms");
   PrintFigure("grid_decode_failures", failed, "decodes");
   App.PreviewIndex = page.pictures.back();
   return static_cast<int>(page.pictures.size());
