@@ -29,8 +29,9 @@ struct StatusLabel {
   LabelShown shown;
 };
 
-// In drawing order. Where two labels overlap (CENTERCENTER runs over BRACKETR's tail and under the list's
-// F5, 60x60 over the end of BRACKETR), the later one writes last and owns the shared HitMap cells.
+// In drawing order. Each label's hit strip is its text width wide (the glyphs and their empty columns), so
+// on one screen no two of them meet: BRACKETR ends at 393, before CENTERCENTER (402) on the list and 60x60
+// (410) on the grid. Were two ever to overlap, the later one writes last and owns the shared HitMap cells.
 const StatusLabel Labels[] = {
     {"ESC", 228, ButtonEscape, LabelShown::Browsing},
     {"LF", 251, ButtonListColumns, LabelShown::Browsing},
