@@ -1,5 +1,9 @@
 // The overlay: cursor cross, banner, labels with their hit cells, folder or picture lines, credits and clock.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -35,7 +39,6 @@ class StatusBarTest : public ShellTest {
   void ShowList() { App.ListView = 1, App.PreviewOpen = 0; }
   void ShowGrid() { App.ListView = 0, App.PreviewOpen = 0; }
   void ShowPreview() { App.ListView = 0, App.PreviewOpen = 1; }
-  int32_t HitAt(int x, int y) const { return App.HitMap[y * App.LogicalWidth + x]; }
   const uint8_t* Pixel(int x, int y) const { return App.ScreenBuffer + (y * App.LogicalWidth + x) * 4; }
   std::set<Point> Inked() const {
     std::set<Point> points;
@@ -57,11 +60,10 @@ struct Probe {
 };
 
 // Label hit cells lie on rows H - 12 (top) down to H - 20; the label's pen starts at its dx.
-void ExpectProbes(const std::vector<Probe>& probes, int32_t (*hit_at)(int, int), const char* screen) {
-  for (const Probe& p : probes) EXPECT_EQ(hit_at(p.x, p.y), p.id) << screen << " at (" << p.x << "," << p.y << ")";
+void ExpectProbes(const std::vector<Probe>& probes, const char* screen) {
+  for (const Probe& p : probes)
+    EXPECT_EQ(App.HitMap[p.y * App.LogicalWidth + p.x], p.id) << screen << " at (" << p.x << "," << p.y << ")";
 }
-
-int32_t HitMapAt(int x, int y) { return App.HitMap[y * App.LogicalWidth + x]; }
 
 TEST_F(StatusBarTest, ListScreenMatchesItsGolden) {
   ShowList();
@@ -69,6 +71,28 @@ TEST_F(StatusBarTest, ListScreenMatchesItsGolden) {
   App.ClockMode = 1;
   DrawStatusBar();
   EXPECT_TRUE(ScreenMatchesGolden("status_bar_list"));
+}
+
+TEST_F(StatusBarTest, GoldenCheckCatchesOneChangedPixelAndWritesActualAndDiff) {
+  if (const char* update = std::getenv("VARNHOLT_UPDATE_GOLDEN"); update && std::strcmp(update, "1") == 0)
+    GTEST_SKIP() << "rewriting goldens: a deliberately wrong image must not become one";
+  char out_dir[] = "/tmp/varnholt-golden-check-XXXXXX";
+  ASSERT_NE(mkdtemp(out_dir), nullptr);
+  setenv("VARNHOLT_GOLDEN_OUT", out_dir, 1);
+  ShowList();
+  SetFakeClockTime("13:45:00");
+  App.ClockMode = 1;
+  DrawStatusBar();
+  PutPixel(0, 0, 1, 2, 3);  // one pixel the golden has black
+  bool matched = ScreenMatchesGolden("status_bar_list");
+  unsetenv("VARNHOLT_GOLDEN_OUT");
+  EXPECT_FALSE(matched);
+  for (const char* suffix : {".actual.ppm", ".diff.ppm"}) {
+    std::string path = std::string(out_dir) + "/status_bar_list" + suffix;
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
+    std::remove(path.c_str());
+  }
+  rmdir(out_dir);
 }
 
 TEST_F(StatusBarTest, GridMatchesItsGoldenWithTheDate) {
@@ -113,7 +137,7 @@ TEST_F(StatusBarTest, LabelHitCellsOnTheListScreen) {
           {509, top, ButtonF8},            {516, bottom, ButtonF8},       {517, top, 0},
           {657, top, 0},                   {415, top, ButtonCenterCenter},  // no grid labels here
       },
-      HitMapAt, "list");
+      "list");
 }
 
 TEST_F(StatusBarTest, LabelHitCellsOnTheGrid) {
@@ -137,7 +161,7 @@ TEST_F(StatusBarTest, LabelHitCellsOnTheGrid) {
           {703, top, ButtonF8},              {710, bottom, ButtonF8},              {711, top, 0},
           {464, top, ButtonThumbSize60 + 1},  // the list's F5 is not drawn on the grid
       },
-      HitMapAt, "grid");
+      "grid");
 }
 
 TEST_F(StatusBarTest, LabelsFollowThePanelOffsetAndWriteOverOlderIdentifiers) {
@@ -156,7 +180,7 @@ TEST_F(StatusBarTest, LabelsFollowThePanelOffsetAndWriteOverOlderIdentifiers) {
           {258, top + 1, thumbnail},  {258, bottom - 1, thumbnail}, {281, top, ButtonListColumns},
           {740, top, ButtonF8},       {228, H - 12, thumbnail},
       },
-      HitMapAt, "panned grid");
+      "panned grid");
 }
 
 TEST_F(StatusBarTest, LargePreviewDrawsNoLabel) {
