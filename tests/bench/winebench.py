@@ -374,6 +374,11 @@ def _wine_environment(prefix, display, home):
         # GStreamer builds its plugin registry once (about 0.7 s); keep it between runs.
         "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.i686.bin"),
     })
+    if running_under_emulation():
+        # Mesa's llvmpipe JIT-compiles its rasteriser with LLVM; inside qemu-user that code crashes the
+        # process (SIGSEGV at the first context). The plain software rasteriser without LLVM works.
+        env.setdefault("GALLIUM_DRIVER", "softpipe")
+        env.setdefault("DRAW_USE_LLVM", "0")
     env.pop("WINELOADER", None)
     env.pop("WINESERVER", None)
     return env
@@ -674,6 +679,24 @@ class Bench:
     def wait_until(self, predicate, timeout=20, interval=0.1):
         """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None)."""
         return wait_until(predicate, timeout, interval)
+
+    def visible_windows(self):
+        """Every mapped top-level window that has a title, as Window objects: what a user would see,
+        message boxes and dialogs included. (With no window manager the top-level windows are the root's
+        children; Wine's nameless helper windows are left out.)"""
+        env = {**os.environ, "DISPLAY": self.display_name}
+        r = subprocess.run(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""], env=env,
+                           capture_output=True, text=True, timeout=30, check=False)
+        found = []
+        for xid in (int(line) for line in r.stdout.split() if line.strip().isdigit()):
+            name = subprocess.run(["xdotool", "getwindowname", str(xid)], env=env, capture_output=True,
+                                  text=True, timeout=30, check=False).stdout.rstrip("\n")
+            if not name:
+                continue
+            # A window that vanishes meanwhile cannot be described; it still counts as seen, by title.
+            described = self._describe(xid, name)
+            found.append(described if described is not None else Window(xid, name, 0, 0, 0, 0, True, False))
+        return found
 
 
 def _end_on_sigterm():
