@@ -82,6 +82,8 @@ TEST(LaunchCommand, MediaPathsThePlayerCannotTakeAreRefused) {
   EXPECT_EQ(-1, BuildPlayerParameters(std::string(PlayerPathLimit + 1, 'p').c_str(), 0, out, sizeof out));
   EXPECT_EQ(-1, BuildMediaToken("", "a.mp3", out, sizeof out));
   EXPECT_EQ(-1, BuildMediaToken("D:\\songs", "", out, sizeof out));
+  // A '*' already in the path would come back from the player as a space.
+  EXPECT_EQ(-1, BuildMediaToken("D:\\songs", "star*.mp3", out, sizeof out));
 }
 
 TEST(LaunchCommand, ExecutableSitsInProgramFolder) {
