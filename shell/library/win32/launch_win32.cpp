@@ -26,9 +26,13 @@ int RunProgram(const char* program, const char* parameters) {
 int PlaceWindowByTitle(const char* title, int left, int top, int width, int height) {
   HWND window = FindWindowA(nullptr, title);
   if (!window) return 0;
+  // A minimised window keeps the place it restores to apart from its icon's: MoveWindow moves only the
+  // icon, and SW_RESTORE brings back the old place. Such a window is moved again once it is restored.
+  bool was_minimised = IsIconic(window) != FALSE;
   MoveWindow(window, left, top, width, height, TRUE);
   ShowWindow(window, SW_SHOW);
-  ShowWindow(window, SW_RESTORE);   // brings a minimised player back at the place just set
+  ShowWindow(window, SW_RESTORE);
+  if (was_minimised) MoveWindow(window, left, top, width, height, TRUE);
   SetForegroundWindow(window);
   // SetFocus and SetCapture are meant for windows of the calling thread; for the player's window, which
   // belongs to another process, they are expected to change nothing. Their results are ignored.
