@@ -5,7 +5,8 @@ standard output and error, and exits with its exit code. Arguments after the pro
 --gtest_filter=...) are passed on unchanged. The program runs in the current directory.
 
 The time-out is $VARNHOLT_WINE_EXEC_TIMEOUT seconds of a native run (default 120), scaled by the bench's
-TIME_FACTOR; a program still running then is killed and the exit code is 124.
+TIME_FACTOR; a program still running then is killed and the exit code is 124. Under qemu-user a run that
+falls into the emulator's fault loop (winebench.EmulatorFault) is started again, up to three times.
 """
 import os
 import sys
@@ -19,8 +20,17 @@ def main():
         sys.stderr.write("usage: wine-exec PROGRAM.exe [ARGUMENTS...]\n")
         sys.exit(2)
     timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_TIMEOUT", "120"))
-    with winebench.Bench() as bench:
-        result = bench.run_to_end(sys.argv[1:], timeout=timeout, cwd=os.getcwd())
+    attempts = 3
+    for attempt in range(1, attempts + 1):
+        try:
+            with winebench.Bench() as bench:
+                result = bench.run_to_end(sys.argv[1:], timeout=timeout, cwd=os.getcwd())
+            break
+        except winebench.EmulatorFault as fault:
+            # Only the emulator's own fault loop is retried (never seen natively); a failing test is not.
+            sys.stderr.write("wine-exec: attempt %d of %d: %s\n" % (attempt, attempts, fault))
+            if attempt == attempts:
+                sys.exit(125)
     sys.stdout.write(result.stdout)
     sys.stdout.flush()
     # Wine's own noise (sound card, GStreamer, file manager) goes to stderr; keep it out of the verdict

@@ -228,6 +228,13 @@ class Window:
             self.xid, self.title, self.x, self.y, self.width, self.height, self.viewable, self.iconic)
 
 
+class EmulatorFault(RuntimeError):
+    """A Wine process under qemu-user got stuck in a fault loop (see WinProcess.emulator_fault)."""
+
+
+_FAULT_MARK = b"Got unexpected trap"
+
+
 class Result:
     """What run_to_end returns."""
 
@@ -251,11 +258,36 @@ class WinProcess:
         return self._popen.pid
 
     def wait(self, timeout):
-        """Waits up to timeout*TIME_FACTOR seconds; the exit code, or None if it is still running."""
+        """Waits up to timeout*TIME_FACTOR seconds; the exit code, or None if it is still running. Raises
+        EmulatorFault (after killing the program) when it is stuck in the emulator's fault loop."""
+        deadline = time.monotonic() + timeout * TIME_FACTOR
+        while True:
+            try:
+                return self._popen.wait(max(0.0, min(0.5, deadline - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                pass
+            self.raise_on_emulator_fault()
+            if time.monotonic() >= deadline:
+                return None
+
+    def emulator_fault(self):
+        """True when the program is stuck in a loop of faults that Wine cannot classify.
+
+        Under qemu-user the signal context of a guest fault carries no trap number, so a fault that Wine
+        would resolve (a guard or write-watched page) is reported as "unexpected trap -1" and retried for
+        ever; it happens at random moments (seen while a window is shown). Never seen natively."""
         try:
-            return self._popen.wait(timeout * TIME_FACTOR)
-        except subprocess.TimeoutExpired:
-            return None
+            size = os.path.getsize(self.stderr_path)
+            with open(self.stderr_path, "rb") as f:
+                f.seek(max(0, size - 65536))
+                return f.read().count(_FAULT_MARK) >= 50
+        except OSError:
+            return False
+
+    def raise_on_emulator_fault(self):
+        if self.running and self.emulator_fault():
+            self.kill()
+            raise EmulatorFault("%s: stuck in the emulator's fault loop" % self._popen.args[1])
 
     @property
     def returncode(self):
@@ -367,7 +399,8 @@ def _wine_environment(prefix, display, home):
     env = dict(os.environ)
     env.update({
         "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
+        # Quiet but for the fault handler's errors, which reveal the emulator fault below.
+        "WINEDEBUG": os.environ.get("VARNHOLT_WINEDEBUG", "-all,err+seh"),
         "DISPLAY": display,
         "HOME": home,
         "LC_ALL": "C.UTF-8",
@@ -517,7 +550,7 @@ class Bench:
         """Runs argv[0] (a Windows program) with argv[1:] to its end; returns a Result. On time-out the
         program is killed and the result code is 124."""
         proc = self.start(argv[0], argv[1:], cwd=cwd or os.getcwd())
-        code = proc.wait(timeout)
+        code = proc.wait(timeout)  # may raise EmulatorFault
         if code is None:
             proc.kill()
             code = 124
@@ -671,14 +704,32 @@ class Bench:
         def probe():
             w = self.window(title)
             return w if w is not None and (predicate is None or predicate(w)) else None
-        found = wait_until(probe, timeout, interval=0.2)
+        found = self.wait_until(probe, timeout, interval=0.2)
         if found is None:
             raise TimeoutError("no window %r%s" % (title, " in the expected state" if predicate else ""))
         return found
 
     def wait_until(self, predicate, timeout=20, interval=0.1):
-        """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None)."""
-        return wait_until(predicate, timeout, interval)
+        """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None).
+        Raises EmulatorFault when a program of the bench is stuck in the emulator's fault loop."""
+        def checked():
+            for proc in self._processes:
+                proc.raise_on_emulator_fault()
+            return predicate()
+        return wait_until(checked, timeout, interval)
+
+    def start_with_window(self, exe, args, cwd, title, timeout=30, attempts=3):
+        """Starts a program and waits until its window titled title is shown; returns (WinProcess, Window).
+        A start that falls into the emulator's fault loop is ended and made again, up to attempts times."""
+        for attempt in range(attempts):
+            proc = self.start(exe, args, cwd)
+            try:
+                return proc, self.wait_for_window(title, timeout, predicate=lambda w: w.shown)
+            except EmulatorFault:
+                if attempt == attempts - 1:
+                    raise
+                subprocess.run(["wineserver", "-k"], env=self.env, timeout=60, check=False)
+        raise AssertionError("unreachable")
 
     def visible_windows(self):
         """Every mapped top-level window that has a title, as Window objects: what a user would see,
@@ -700,10 +751,10 @@ class Bench:
 
 
 def _end_on_sigterm():
-    # CTest ends a test that runs too long with SIGTERM: turn it into SystemExit so that `with Bench()`
+    # CTest ends a test that runs too long with SIGTERM: turn it into an exception so that `with Bench()`
     # blocks still end their programs and Xvfb.
     def handler(_signum, _frame):
-        raise SystemExit(143)
+        raise KeyboardInterrupt  # unittest reports SystemExit as an error and goes on; this it re-raises
     with contextlib.suppress(ValueError):
         if signal.getsignal(signal.SIGTERM) in (signal.SIG_DFL, None):
             signal.signal(signal.SIGTERM, handler)

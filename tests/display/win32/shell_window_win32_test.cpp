@@ -1,0 +1,273 @@
+// The shell window for real under Wine: its class, styles and size, the window procedure's answers, its
+// removal, the GL state it sets and the presentation of a frame buffer.
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "shell/app/app_state.h"
+#include "shell/app/shell.h"
+#include "shell/display/display.h"
+#include "shell/display/win32/display_win32.h"
+
+namespace {
+
+class ShellWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetAppState(); }
+  void TearDown() override {
+    // Only a window that is still there is taken apart: a second destruction would report "Could Not
+    // Unregister Class." in a message box.
+    if (App.MainWindow) DestroyShellWindow();
+    ResetAppState();
+  }
+  HWND Create(int width, int height, int scale) {
+    App.LogicalWidth = width;
+    App.LogicalHeight = height;
+    App.WindowScale = scale;
+    EXPECT_EQ(CreateShellWindow(), 1);
+    return static_cast<HWND>(App.MainWindow);
+  }
+};
+
+TEST_F(ShellWindowTest, WindowIsTheLogicalSizeTimesTheScaleAtTheOrigin) {
+  struct Case { int width, height, scale; };
+  const Case cases[] = {{960, 540, 2}, {1280, 960, 1}, {300, 200, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at scale " << c.scale);
+    HWND window = Create(c.width, c.height, c.scale);
+    ASSERT_NE(window, nullptr);
+    RECT rect;
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, c.width * c.scale);
+    EXPECT_EQ(rect.bottom, c.height * c.scale);
+    DestroyShellWindow();
+  }
+}
+
+TEST_F(ShellWindowTest, WindowHasItsTitleClassStylesAndContexts) {
+  HWND window = Create(960, 540, 2);
+  ASSERT_NE(window, nullptr);
+  char text[64] = {};
+  GetWindowTextA(window, text, sizeof text);
+  EXPECT_STREQ(text, "GAME");
+  GetClassNameA(window, text, sizeof text);
+  EXPECT_STREQ(text, "OpenGL");
+
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  const LONG wanted = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  EXPECT_EQ(style & wanted, wanted);
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+  WNDCLASSA window_class = {};
+  ASSERT_TRUE(GetClassInfoA(static_cast<HINSTANCE>(App.ModuleInstance), "OpenGL", &window_class));
+  EXPECT_EQ(window_class.style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW | CS_OWNDC));
+  EXPECT_EQ(App.ModuleInstance, static_cast<void*>(GetModuleHandleA(nullptr)));
+
+  ASSERT_NE(App.DeviceContext, nullptr);
+  ASSERT_NE(App.RenderContext, nullptr);
+  EXPECT_EQ(static_cast<void*>(wglGetCurrentContext()), App.RenderContext);
+  EXPECT_EQ(static_cast<void*>(wglGetCurrentDC()), App.DeviceContext);
+}
+
+TEST_F(ShellWindowTest, CloseRequestEndsTheLoopButKeepsTheWindow) {
+  HWND window = Create(320, 240, 1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(SendMessageA(window, WM_CLOSE, 0, 0), 0);
+  EXPECT_EQ(App.QuitRequested, 1);
+  EXPECT_TRUE(IsWindow(window));
+}
+
+// DefWindowProc announces every system command it carries out to the thread's CBT hook
+// (HCBT_SYSCOMMAND) before acting; the hook records it and cancels it, so nothing else happens. A command
+// that reaches the record went to default processing; one that does not was answered by the window.
+std::vector<WPARAM> g_default_commands;
+
+LRESULT CALLBACK RecordSystemCommands(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_SYSCOMMAND) {
+    g_default_commands.push_back(wParam);
+    return 1;  // cancel: no screen saver, no About box, no power change
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ShellWindowTest, OnlyExactScreenSaverAndMonitorPowerCommandsAreRefused) {
+  HWND window = Create(320, 240, 1);
+  ASSERT_NE(window, nullptr);
+  HHOOK hook = SetWindowsHookExA(WH_CBT, RecordSystemCommands, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  g_default_commands.clear();
+
+  struct Case { WPARAM command; bool refused; };
+  const Case cases[] = {{0xF140, true}, {0xF170, true}, {0xF141, false}, {0xF171, false}, {0xF14F, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.command);
+    const size_t before = g_default_commands.size();
+    LRESULT result = SendMessageA(window, WM_SYSCOMMAND, c.command, 0);
+    if (c.refused) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(g_default_commands.size(), before);
+    } else {
+      ASSERT_EQ(g_default_commands.size(), before + 1);
+      EXPECT_EQ(g_default_commands.back(), c.command);
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(ShellWindowTest, ActivationGetsNoDefaultProcessing) {
+  HWND window = Create(320, 240, 1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ShellWindowProc(window, WM_ACTIVATE, WA_ACTIVE, 0), 0);
+}
+
+TEST_F(ShellWindowTest, DestructionLeavesNoWindowContextOrClass) {
+  HWND window = Create(320, 240, 2);
+  ASSERT_NE(window, nullptr);
+  DestroyShellWindow();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(App.MainWindow, nullptr);
+  EXPECT_EQ(App.DeviceContext, nullptr);
+  EXPECT_EQ(App.RenderContext, nullptr);
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  WNDCLASSA window_class;
+  EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "OpenGL", &window_class));
+  EXPECT_EQ(FindWindowA("OpenGL", nullptr), nullptr);
+  // The layout presets create the window again right after.
+  EXPECT_NE(Create(320, 240, 1), nullptr);
+}
+
+TEST_F(ShellWindowTest, MoveAndMinimiseActOnTheShellWindow) {
+  HWND window = Create(320, 240, 2);
+  ASSERT_NE(window, nullptr);
+  MoveShellWindow(40, 30, 640, 480);
+  RECT rect;
+  ASSERT_TRUE(GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, 40);
+  EXPECT_EQ(rect.top, 30);
+  EXPECT_EQ(rect.right - rect.left, 640);
+  EXPECT_EQ(rect.bottom - rect.top, 480);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ReadWindowRect(window, &left, &top, &right, &bottom);
+  EXPECT_EQ(left, 40);
+  EXPECT_EQ(bottom, 510);
+  MinimiseShellWindow();
+  EXPECT_TRUE(IsIconic(window));
+}
+
+TEST_F(ShellWindowTest, InitialGlStateIsTheShellsFixedState) {
+  ASSERT_NE(Create(320, 240, 1), nullptr);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 0);
+  EXPECT_EQ(viewport[1], 0);
+  EXPECT_EQ(viewport[2], 320);
+  EXPECT_EQ(viewport[3], 240);
+
+  struct Flag { GLenum cap; GLboolean on; };
+  const Flag flags[] = {{GL_TEXTURE_2D, GL_TRUE}, {GL_DEPTH_TEST, GL_TRUE}, {GL_CULL_FACE, GL_FALSE},
+                        {GL_LIGHTING, GL_FALSE}, {GL_BLEND, GL_FALSE}};
+  for (const Flag& f : flags) EXPECT_EQ(glIsEnabled(f.cap), f.on) << std::hex << f.cap;
+
+  struct Value { GLenum name; GLint value; };
+  const Value values[] = {{GL_DEPTH_FUNC, GL_LEQUAL}, {GL_SHADE_MODEL, GL_SMOOTH},
+                          {GL_MATRIX_MODE, GL_MODELVIEW}, {GL_BLEND_SRC, GL_SRC_ALPHA},
+                          {GL_BLEND_DST, GL_ONE_MINUS_SRC_ALPHA},
+                          {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}};
+  for (const Value& v : values) {
+    GLint got = 0;
+    glGetIntegerv(v.name, &got);
+    EXPECT_EQ(got, v.value) << std::hex << v.name;
+  }
+
+  GLfloat clear[4], colour[4], depth = 0;
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+  const GLfloat want_clear[4] = {1.0f, 0.0f, 0.9f, 0.0f}, want_colour[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_NEAR(clear[i], want_clear[i], 1e-6) << i;
+    EXPECT_NEAR(colour[i], want_colour[i], 1e-6) << i;
+  }
+  EXPECT_FLOAT_EQ(depth, 1.0f);
+
+  // A 45-degree perspective, aspect 4/3, near 0.1, far 100; the model-view matrix is the identity.
+  GLfloat projection[16], model_view[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, model_view);
+  const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f);
+  EXPECT_NEAR(projection[0], f / 1.3333334f, 1e-4);
+  EXPECT_NEAR(projection[5], f, 1e-4);
+  EXPECT_NEAR(projection[10], -100.1f / 99.9f, 1e-4);
+  EXPECT_NEAR(projection[11], -1.0f, 1e-6);
+  EXPECT_NEAR(projection[14], -20.0f / 99.9f, 1e-4);
+  for (int i = 0; i < 16; i++) EXPECT_EQ(model_view[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+}
+
+// Eight colours with every channel 0 or 255, exact in any colour depth; neighbours differ in both
+// directions, so a shifted, flipped or unzoomed picture shows.
+void PatternColour(int x, int y, uint8_t* rgba) {
+  const int index = (x + 3 * y) % 8;
+  rgba[0] = (index & 1) ? 255 : 0;
+  rgba[1] = (index & 2) ? 255 : 0;
+  rgba[2] = (index & 4) ? 255 : 0;
+  rgba[3] = 255;
+}
+
+TEST_F(ShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogicalPixel) {
+  const int width = 64, height = 48, scale = 2;
+  ResizeBuffers(width, height);
+  ASSERT_NE(App.ScreenBuffer, nullptr);
+  ASSERT_NE(Create(width, height, scale), nullptr);
+  for (int y = 0; y < height; y++) {
+    for (int x = 0; x < width; x++) PatternColour(x, y, App.ScreenBuffer + (y * width + x) * 4);
+  }
+  ClearGlFrame();
+  PresentFrame();
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+
+  // Both read-back and the buffer count rows from the bottom.
+  std::vector<uint8_t> shown(width * scale * height * scale * 4);
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width * scale, height * scale, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+  int wrong = 0;
+  for (int wy = 0; wy < height * scale; wy++) {
+    for (int wx = 0; wx < width * scale; wx++) {
+      uint8_t want[4];
+      PatternColour(wx / scale, wy / scale, want);
+      const uint8_t* got = &shown[(wy * width * scale + wx) * 4];
+      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
+        if (wrong++ < 5) ADD_FAILURE() << "window pixel " << wx << "," << wy << " is " << int(got[0]) << ","
+                                       << int(got[1]) << "," << int(got[2]);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ShellWindowTest, ScaleOutsideOneToFiveKeepsThePreviousZoom) {
+  ResizeBuffers(16, 16);
+  ASSERT_NE(Create(16, 16, 3), nullptr);
+  PresentFrame();
+  const int others[] = {0, 6, -1};
+  for (int scale : others) {
+    App.WindowScale = scale;
+    PresentFrame();
+    GLfloat zoom_x = 0, zoom_y = 0;
+    glGetFloatv(GL_ZOOM_X, &zoom_x);
+    glGetFloatv(GL_ZOOM_Y, &zoom_y);
+    EXPECT_EQ(zoom_x, 3.0f) << scale;
+    EXPECT_EQ(zoom_y, 3.0f) << scale;
+  }
+}
+
+}  // namespace

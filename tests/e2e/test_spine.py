@@ -1,0 +1,107 @@
+"""End to end: the real Varnholt.exe under Wine on a private display, driven with real key presses.
+
+The shell's window appears at 0,0 at twice its logical size, the layout keys recreate it at their sizes,
+D minimises it and Esc ends the program with exit code 0 after its one-second message drain.
+"""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import winebench
+from winebench import Bench, dist
+
+SOURCE_DIR = winebench.SOURCE_DIR
+START_TIMEOUT = 30   # native seconds; the bench scales them under emulation
+ACT_TIMEOUT = 10
+
+
+def make_sample_folder():
+    folder = os.path.join(tempfile.mkdtemp(prefix="varnholt-spine-"), "sample")
+    subprocess.run(["bash", os.path.join(SOURCE_DIR, "scripts", "make-sample-folder.sh"), folder],
+                   check=True, stdout=subprocess.DEVNULL)
+    return folder
+
+
+class ShellSession:
+    """One Varnholt process on a bench, with key presses that hold until their effect shows."""
+
+    def __init__(self, bench, folder):
+        self.bench = bench
+        self.process, self.window = bench.start_with_window(dist("Varnholt.exe"), [], folder, "GAME",
+                                                            timeout=START_TIMEOUT)
+        # Keyboard focus follows the pointer (no window manager): keep it over the shell's window.
+        bench.move(self.window.x + 20, self.window.y + 20)
+
+    def press_until(self, key, condition, timeout=ACT_TIMEOUT):
+        """Holds key until condition(window or None) holds, then releases it. A key-down is seen by one
+        frame only (auto-repeat is off), so holding is one press however slow the frames are."""
+        self.bench.key_down(key)
+        try:
+            return self.bench.wait_until(lambda: condition(self.bench.window("GAME")), timeout, 0.2)
+        finally:
+            self.bench.key_up(key)
+
+
+def size_is(width, height):
+    return lambda w: w is not None and w.shown and (w.x, w.y, w.width, w.height) == (0, 0, width, height)
+
+
+class SpineOnFullHdDesktop(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = make_sample_folder()
+        cls.bench = Bench(width=1920, height=1080).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bench.close()
+
+    def test_layout_keys_recreate_the_window_and_escape_ends_the_program(self):
+        shell = ShellSession(self.bench, self.folder)
+        w = shell.window
+        self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1920, 1080))  # 960x540 at scale 2
+
+        self.assertTrue(shell.press_until("F6", size_is(1280, 960)), self.bench.window("GAME"))
+        before_f8 = self.bench.window("GAME").xid
+        # 1920x1080 at scale 1: the window is made anew (a new X window) at the full desktop size.
+        self.assertTrue(shell.press_until("F8", lambda w: size_is(1920, 1080)(w) and w.xid != before_f8),
+                        self.bench.window("GAME"))
+        before_f5 = self.bench.window("GAME").xid
+        self.assertTrue(shell.press_until("F5", lambda w: size_is(1920, 1080)(w) and w.xid != before_f5),
+                        self.bench.window("GAME"))
+
+        self.bench.key_down("Escape")
+        pressed = time.monotonic()
+        code = shell.process.wait(ACT_TIMEOUT + 5)
+        ended = time.monotonic()
+        self.bench.key_up("Escape")
+        self.assertEqual(code, 0)
+        # Ten passes of a 100 ms sleep and a message drain come after the loop ends.
+        self.assertGreaterEqual(ended - pressed, 1.0)
+
+    def test_d_minimises_the_window(self):
+        shell = ShellSession(self.bench, self.folder)
+        gone = shell.press_until("d", lambda w: w is None or not w.shown)
+        self.assertTrue(gone, self.bench.window("GAME"))
+        self.assertTrue(shell.process.running)
+        shell.process.kill()
+
+
+class SpineOnOddDesktop(unittest.TestCase):
+    def test_odd_desktop_halves_down_to_even_logical_size(self):
+        folder = make_sample_folder()
+        with Bench(width=1365, height=767) as bench:
+            shell = ShellSession(bench, folder)
+            w = shell.window
+            # 1365x767 gives a logical 681x382, and twice that.
+            self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1362, 764))
+            bench.key_down("Escape")
+            code = shell.process.wait(ACT_TIMEOUT + 5)
+            bench.key_up("Escape")
+            self.assertEqual(code, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
