@@ -56,3 +56,8 @@ clean:
 .PHONY: bench
 bench: deps
 	@bash scripts/bench.sh
+
+# Rewrites the golden images under tests/golden/ from the current drawing code (review the diff before committing).
+.PHONY: update-golden
+update-golden: native
+	@VARNHOLT_UPDATE_GOLDEN=1 ctest --preset native -R "[Gg]olden" --output-on-failure
