@@ -26,6 +26,7 @@ Time-outs: every time-out given to the bench is in seconds as a native run would
 multiplied by TIME_FACTOR, which is larger when 32-bit programs run through a user-mode emulator (a kernel
 without 32-bit support). $VARNHOLT_WINE_TIME_FACTOR overrides it.
 """
+import atexit
 import contextlib
 import ctypes
 import ctypes.util
@@ -408,10 +409,11 @@ def _wine_environment(prefix, display, home):
         "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.i686.bin"),
     })
     if running_under_emulation():
-        # Mesa's llvmpipe JIT-compiles its rasteriser with LLVM; inside qemu-user that code crashes the
-        # process (SIGSEGV at the first context). The plain software rasteriser without LLVM works.
-        env.setdefault("GALLIUM_DRIVER", "softpipe")
+        # Mesa's vertex stage compiled with LLVM crashes the process inside qemu-user (SIGSEGV at the first
+        # context); without it llvmpipe works. (softpipe works too, but its interpreted fragment stage makes
+        # one zoomed full-screen glDrawPixels take minutes under the emulator.)
         env.setdefault("DRAW_USE_LLVM", "0")
+        env.setdefault("LP_NATIVE_VECTOR_WIDTH", "128")
     env.pop("WINELOADER", None)
     env.pop("WINESERVER", None)
     return env
@@ -456,6 +458,7 @@ class Bench:
         return False
 
     def _open(self):
+        _open_benches.add(self)
         self.folder = tempfile.mkdtemp(prefix="varnholt-bench-")
         self._start_xvfb()
         self._x11, self._xtst = _load_x11()
@@ -505,6 +508,7 @@ class Bench:
 
     def close(self):
         """Ends every process the bench started and removes its folder. Safe to call twice."""
+        _open_benches.discard(self)
         for proc in self._processes:
             with contextlib.suppress(Exception):
                 proc.kill()
@@ -748,6 +752,18 @@ class Bench:
             described = self._describe(xid, name)
             found.append(described if described is not None else Window(xid, name, 0, 0, 0, 0, True, False))
         return found
+
+
+# Benches not yet closed. A KeyboardInterrupt (also from SIGTERM, below) skips unittest's tearDownClass, so
+# the interpreter's exit closes whatever is still open.
+_open_benches = set()
+
+
+@atexit.register
+def _close_open_benches():
+    for bench in list(_open_benches):
+        with contextlib.suppress(Exception):
+            bench.close()
 
 
 def _end_on_sigterm():
