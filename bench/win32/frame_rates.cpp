@@ -23,8 +23,9 @@
 
 namespace {
 
-// The last scene is no screen: the GL half of ClearFrame (glClear, glLoadIdentity) before presentation,
-// which shows how much of a frame the clear of the GL back buffer costs.
+// The last two scenes are no screens: the GL half of ClearFrame (glClear, glLoadIdentity) before
+// presentation, which shows what the clear of the GL back buffer costs; and presentation alone against
+// itself, which shows how far apart two identical series come out on this machine (the method's noise).
 enum Scene {
   ScenePresentOnly,
   SceneList,
@@ -32,10 +33,11 @@ enum Scene {
   ScenePreviewStep4,
   ScenePreviewStepQuarter,
   SceneGlClear,
+  ScenePresentAgain,
   SceneCount
 };
 const char* const SceneNames[SceneCount] = {"present_only", "list", "grid", "preview_step4", "preview_step0.25",
-                                            "gl_clear"};
+                                            "gl_clear", "present_again"};
 
 // The grid as its rebuild left it in the ViewBuffer; the list's frames overwrite the ViewBuffer, so each
 // grid block starts from this copy, as a grid shown after its rebuild would.
@@ -69,7 +71,7 @@ void EnterScene(Scene scene) {
 }
 
 void OneFrame(Scene scene) {
-  if (scene == ScenePresentOnly || scene == SceneGlClear) {
+  if (scene == ScenePresentOnly || scene == SceneGlClear || scene == ScenePresentAgain) {
     if (scene == SceneGlClear) ClearGlFrame();
     PresentFrame();
     EndFrameInput();
@@ -79,7 +81,7 @@ void OneFrame(Scene scene) {
 }
 
 // Frame durations of one screen, alternating frame by frame with presentation alone, for at least
-// `seconds` (and at least 6 frames of each). Neighbouring frames see the same load on the machine, so the
+// `seconds` (and at least 4 frames of each). Neighbouring frames see the same load on the machine, so the
 // medians of the two series compare like with like even when other work comes and goes.
 struct FramePairs {
   std::vector<double> screen;
@@ -91,7 +93,7 @@ FramePairs TimeAlternating(Scene scene, double seconds) {
   EnterScene(scene);
   OneFrame(scene);  // the first frame after a switch settles the GL state; not timed
   const double start = NowSeconds();
-  while (NowSeconds() - start < seconds || pairs.screen.size() < 6) {
+  while (NowSeconds() - start < seconds || pairs.screen.size() < 4) {
     // The order flips every pair (present, screen; screen, present; ...): a frame that pays for work the
     // frame before it left behind (a swap still in flight) is then as often one side as the other.
     const bool present_first = pairs.screen.size() % 2 == 0;
@@ -114,6 +116,7 @@ void DrawOnly(Scene scene) {
     ClearGlFrame();
     return;
   }
+  if (scene == ScenePresentAgain) return;
   if (App.ListView == 1) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
   if (App.PreviewOpen == 1) DrawLargePreview();

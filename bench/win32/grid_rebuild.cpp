@@ -64,31 +64,37 @@ int MeasureGridRebuild(int rounds) {
   std::vector<double> decode_sums, rebuilds, decode_cpu, rebuild_cpu;
   int failed = 0;
   for (int round = 0; round < rounds; round++) {
-    // The bare decodes, one file after the other.
-    double decode_sum = 0.0, decode_sum_cpu = 0.0;
-    for (const std::vector<char>& path : paths) {
-      PictureInfo info = {};
-      const double cpu_start = ThreadSeconds();
-      const double start = NowSeconds();
-      if (App.Loader.DecodePicture(path.data(), &info) != 1) failed++;
-      decode_sum += NowSeconds() - start;
-      decode_sum_cpu += ThreadSeconds() - cpu_start;
+    // The two sides swap order every round, so neither is always the one that runs on a warmer (or a
+    // busier) machine.
+    for (int side = 0; side < 2; side++) {
+      if ((side == 0) == (round % 2 == 0)) {
+        // The bare decodes, one file after the other.
+        double decode_sum = 0.0, decode_sum_cpu = 0.0;
+        for (const std::vector<char>& path : paths) {
+          PictureInfo info = {};
+          const double cpu_start = ThreadSeconds();
+          const double start = NowSeconds();
+          if (App.Loader.DecodePicture(path.data(), &info) != 1) failed++;
+          decode_sum += NowSeconds() - start;
+          decode_sum_cpu += ThreadSeconds() - cpu_start;
+        }
+        decode_sums.push_back(decode_sum);
+        decode_cpu.push_back(decode_sum_cpu);
+      } else {
+        // The rebuild the main loop does when GridRedraw asks for it.
+        App.ListView = 0;
+        App.PreviewOpen = 0;
+        App.GridStart = page.first;
+        App.GridRedraw = 1;
+        const double cpu_start = ThreadSeconds();
+        const double start = NowSeconds();
+        DrawThumbnailGrid();
+        rebuilds.push_back(NowSeconds() - start);
+        rebuild_cpu.push_back(ThreadSeconds() - cpu_start);
+      }
     }
-    decode_sums.push_back(decode_sum);
-    decode_cpu.push_back(decode_sum_cpu);
-
-    // The rebuild the main loop does when GridRedraw asks for it.
-    App.ListView = 0;
-    App.PreviewOpen = 0;
-    App.GridStart = page.first;
-    App.GridRedraw = 1;
-    const double cpu_start = ThreadSeconds();
-    const double start = NowSeconds();
-    DrawThumbnailGrid();
-    rebuilds.push_back(NowSeconds() - start);
-    rebuild_cpu.push_back(ThreadSeconds() - cpu_start);
     std::printf("grid round %d: decodes %.1f ms (processor %.1f ms), rebuild %.1f ms (processor %.1f ms)\n",
-                round + 1, decode_sum * 1000.0, decode_sum_cpu * 1000.0, rebuilds.back() * 1000.0,
+                round + 1, decode_sums.back() * 1000.0, decode_cpu.back() * 1000.0, rebuilds.back() * 1000.0,
                 rebuild_cpu.back() * 1000.0);
     std::fflush(stdout);
   }
