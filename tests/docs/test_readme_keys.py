@@ -94,6 +94,11 @@ def split_row(line):
     return [cell.strip() for cell in cells]
 
 
+def backticked(row, columns):
+    """The names in backticks in the given cells of a table row."""
+    return {name for n in columns if n < len(row) for name in re.findall(r"`([^`]+)`", row[n])}
+
+
 def readme_table_rows(lines):
     """(line index, keys, labels) of every body row of the tables with a "Key" or a "Label" column."""
     i = 0
@@ -108,9 +113,7 @@ def readme_table_rows(lines):
         while i < len(lines) and lines[i].lstrip().startswith("|"):
             row = split_row(lines[i])
             if (key_columns or label_columns) and not re.fullmatch(r"[\s:|-]*", lines[i]):  # not |---|
-                def names(columns):
-                    return {name for n in columns if n < len(row) for name in re.findall(r"`([^`]+)`", row[n])}
-                yield i, names(key_columns), names(label_columns)
+                yield i, backticked(row, key_columns), backticked(row, label_columns)
             i += 1
 
 
