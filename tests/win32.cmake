@@ -10,3 +10,10 @@ foreach(t ${varnholt_tests})
     set_tests_properties(${t} PROPERTIES TIMEOUT 3600)
   endif()
 endforeach()
+
+# An end-to-end script exits with 77 when it cannot run meaningfully here (see tests/e2e/test_spine.py).
+foreach(t ${varnholt_tests})
+  if(t MATCHES "^e2e_")
+    set_tests_properties(${t} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endforeach()

@@ -409,11 +409,11 @@ def _wine_environment(prefix, display, home):
         "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.i686.bin"),
     })
     if running_under_emulation():
-        # Mesa's vertex stage compiled with LLVM crashes the process inside qemu-user (SIGSEGV at the first
-        # context); without it llvmpipe works. (softpipe works too, but its interpreted fragment stage makes
-        # one zoomed full-screen glDrawPixels take minutes under the emulator.)
+        # Code that Mesa's llvmpipe compiles with LLVM crashes the process inside qemu-user (SIGSEGV, at
+        # random moments, also with its LLVM vertex stage off). The plain software rasteriser without LLVM
+        # is reliable there, but slow: one zoomed full-screen glDrawPixels takes minutes.
+        env.setdefault("GALLIUM_DRIVER", "softpipe")
         env.setdefault("DRAW_USE_LLVM", "0")
-        env.setdefault("LP_NATIVE_VECTOR_WIDTH", "128")
     env.pop("WINELOADER", None)
     env.pop("WINESERVER", None)
     return env

@@ -103,5 +103,14 @@ class SpineOnOddDesktop(unittest.TestCase):
             self.assertEqual(code, 0)
 
 
+# CTest reports this exit code as "skipped" (tests/win32.cmake).
+SKIPPED = 77
+
 if __name__ == "__main__":
+    if winebench.running_under_emulation() and not os.environ.get("VARNHOLT_E2E_UNDER_EMULATION"):
+        # Under qemu-user the GL rasteriser that works there needs minutes for one full-screen frame, so
+        # the shell cannot react to keys within any useful time. Set VARNHOLT_E2E_UNDER_EMULATION=1 to run
+        # it anyway.
+        print("e2e spine: skipped: 32-bit Wine runs under qemu-user on this kernel; frames take minutes")
+        raise SystemExit(SKIPPED)
     unittest.main(verbosity=2)
