@@ -100,6 +100,10 @@ def main(argv):
     out.append("  %-58s %12s" % ("figure", "ms"))
     for key, label in NATIVE:
         out.append("  %-58s %12s" % (label, fmt(native.get(key), 3)))
+    # Benchmarks added beside these (primitives, the overlay) are listed under their own names.
+    known = set(key for key, _ in NATIVE)
+    for key in sorted(k for k in native if k not in known):
+        out.append("  %-58s %12s" % (key, fmt(native[key], 4)))
     out.append("")
 
     out.append("Windows under Wine (varnholt_bench.exe: each screen's frames alternate with presentation alone)")
