@@ -82,7 +82,8 @@ int BuildExplorerArgument(const char* folder, char* out, int capacity) {
   if (kept == 0) return Refuse(out, capacity);   // only backslashes: no folder to name
 
   // 2. A drive root without its backslash ("D:") would mean the drive's current folder, not its root;
-  //    "D:\." names the root and still ends in a character that cannot escape the quote.
+  //    "D:\." names the root and still ends in a character that cannot escape the quote (Wine's Explorer,
+  //    given "Z:\.", opens the root of Z:).
   const char* root_suffix = (kept < length && IsDriveRoot(folder, kept)) ? "\\." : "";
   return Fitted(std::snprintf(out, capacity, "\"%.*s%s\"", static_cast<int>(kept), folder, root_suffix), out,
                 capacity);
