@@ -11,9 +11,10 @@ foreach(t ${varnholt_tests})
   endif()
 endforeach()
 
-# An end-to-end script exits with 77 when it cannot run meaningfully here (see tests/e2e/test_spine.py).
+# Exit code 77: an end-to-end script that cannot run meaningfully here (tests/e2e/test_spine.py), or a
+# Windows-side program whose every attempt fell into the emulator's fault loop (tests/bench/wine_exec.py).
 foreach(t ${varnholt_tests})
-  if(t MATCHES "^e2e_")
+  if(t MATCHES "^(wintest_|e2e_)")
     set_tests_properties(${t} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endforeach()

@@ -6,7 +6,8 @@ standard output and error, and exits with its exit code. Arguments after the pro
 
 The time-out is $VARNHOLT_WINE_EXEC_TIMEOUT seconds of a native run (default 120), scaled by the bench's
 TIME_FACTOR; a program still running then is killed and the exit code is 124. Under qemu-user a run that
-falls into the emulator's fault loop (winebench.EmulatorFault) is started again, up to three times.
+falls into the emulator's fault loop (winebench.EmulatorFault) is started again, up to three times; if
+every attempt does, it exits with 77, which CTest reports as skipped.
 """
 import os
 import sys
@@ -30,7 +31,9 @@ def main():
             # Only the emulator's own fault loop is retried (never seen natively); a failing test is not.
             sys.stderr.write("wine-exec: attempt %d of %d: %s\n" % (attempt, attempts, fault))
             if attempt == attempts:
-                sys.exit(125)
+                # Not a verdict on the program: CTest reports this code as "skipped" (tests/win32.cmake).
+                sys.stderr.write("wine-exec: skipped: the emulator's fault loop hit every attempt\n")
+                sys.exit(77)
     sys.stdout.write(result.stdout)
     sys.stdout.flush()
     # Wine's own noise (sound card, GStreamer, file manager) goes to stderr; keep it out of the verdict
