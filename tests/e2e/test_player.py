@@ -43,17 +43,31 @@ class PlayerEndToEnd(unittest.TestCase):
         cls.bench.close()
 
     def encoded_tone_path(self):
-        """The media path as the shell writes it: every space as '*'.
+        """The media path as the shell writes it: every space as '*'."""
+        return windows_path(self.tone).replace(" ", "*")
 
-        Under a user-mode emulator Wine's media pipeline crashes the process once real playback starts, so
-        there the path names a file that does not exist (the control then reports an error and plays
-        nothing); the window and its commands do not depend on playback.
+    def media_arguments(self):
+        """Path and replay flag for a player that must keep running.
+
+        Under a user-mode emulator (qemu-user, a kernel without 32-bit support) Wine's media pipeline
+        crashes the player process once it opens a file, so there the player gets the keyword alone: an
+        empty path gives the control an empty URL and nothing is opened. The window and its commands do
+        not depend on playback; the decoding of the path is covered by the native tests and playback by
+        the Windows-side tests where Wine runs natively.
         """
-        path = self.tone if not running_under_emulation() else os.path.join(self.media_dir, "no such tone.wav")
-        return windows_path(path).replace(" ", "*")
+        return [] if running_under_emulation() else [self.encoded_tone_path(), "0"]
 
-    def wait_for_start_position(self):
-        return self.bench.wait_for_window(TITLE, timeout=30, predicate=lambda w: w.shown and (w.x, w.y) == (100, 100))
+    def wait_for_start_position(self, proc):
+        """The player's window once it stands at its start position; fails early if the player ended."""
+        def probe():
+            if not proc.running:
+                return "ended"
+            w = self.bench.window(TITLE)
+            return w if w is not None and w.shown and (w.x, w.y) == (100, 100) else None
+        found = self.bench.wait_until(probe, timeout=30, interval=0.2)
+        self.assertNotIn(found, (None, "ended"), "no player window at 100,100 (player %s)" %
+                         ("ended with %r" % proc.returncode if not proc.running else "still running"))
+        return found
 
     def test_refused_without_the_keyword(self):
         # Started side by side: a different keyword, the keyword with a suffix, and no arguments at all.
@@ -71,9 +85,9 @@ class PlayerEndToEnd(unittest.TestCase):
         self.assertEqual(codes, [0, 0, 0])
 
     def test_window_about_box_and_exit_command(self):
-        # The keyword in capitals, extra spaces, and the path with its spaces written as '*'.
-        proc = self.bench.start(self.exe, ["", "KELVONOW", "", self.encoded_tone_path(), "0", ""])
-        w = self.wait_for_start_position()
+        # The keyword in capitals. (Empty arguments would not give extra spaces: Wine quotes them as "".)
+        proc = self.bench.start(self.exe, ["KELVONOW"] + self.media_arguments())
+        w = self.wait_for_start_position(proc)
         self.assertEqual((w.x, w.y, w.width, w.height), (100, 100, 400, 400))
         self.assertEqual(self.bench.find_windows(TITLE), [w.xid])
 
@@ -98,8 +112,8 @@ class PlayerEndToEnd(unittest.TestCase):
         self.assertFalse(self.bench.find_windows(TITLE))
 
     def test_closing_the_window_ends_the_program(self):
-        proc = self.bench.start(self.exe, [KEYWORD, self.encoded_tone_path(), "1"])
-        w = self.wait_for_start_position()
+        proc = self.bench.start(self.exe, [KEYWORD] + self.media_arguments())
+        w = self.wait_for_start_position(proc)
         self.bench.move(w.x + 200, w.y + 200)
         self.bench.key_down("Alt_L")
         self.bench.tap("F4")

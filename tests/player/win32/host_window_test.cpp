@@ -64,15 +64,11 @@ bool DrainFindingQuit() {
 
 // Under a user-mode emulator (32-bit programs run through qemu-user on a kernel without 32-bit support)
 // Wine's media pipeline crashes the whole process as soon as real playback starts, so the playback test
-// can only run where 32-bit Wine runs natively. The bench makes the same check; the Linux file system is
-// drive Z: here.
+// can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler registered for
+// i386 programs. The Linux file system is drive Z:; the entry is only looked up (reading procfs files
+// through Wine under the emulator upsets the emulated process).
 bool RunningUnderEmulation() {
-  FILE* status = _wfopen(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386", L"r");
-  if (status == nullptr) return false;
-  char line[16] = {};
-  const bool enabled = fgets(line, sizeof(line), status) != nullptr && strncmp(line, "enabled", 7) == 0;
-  fclose(status);
-  return enabled;
+  return GetFileAttributesW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386") != INVALID_FILE_ATTRIBUTES;
 }
 
 // A short PCM WAV (8 kHz mono 16-bit, 0.4 s tone) in the temporary folder, with a space in its name.
@@ -114,6 +110,15 @@ void CALLBACK EndLoopWhenReplayedOrLate(HWND, UINT, UINT_PTR, DWORD) {
   if (Watched->ends >= EndsWanted || GetTickCount() - LoopStart > 2 * PatienceMs) PostQuitMessage(0);
 }
 
+// One single-threaded apartment on the main thread for the whole program. Uninitialising COM between
+// tests would let Wine unload the media control's libraries while its media threads may still run; the
+// apartment is left to the end of the process.
+class ComEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+};
+::testing::Environment* const Com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
 class HostWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -132,7 +137,6 @@ class HostWindowTest : public ::testing::Test {
     return host.create(GetDesktopWindow(), default_place, Title, 0, 0, nullptr);
   }
 
-  ComApartment apartment;   // before host: the window and its interfaces go first
   CWMPHost host;
 };
 
@@ -258,19 +262,39 @@ TEST_F(HostWindowTest, MediaPlaysToTheEndAndReplaysWithTheLoopFlag) {
   DeleteFileW(tone.c_str());
 }
 
+// What the failure test's thread saw.
+struct FailureRun {
+  bool windowCreated = false;
+  bool windowStillThere = false;
+  bool playerObtained = false;
+  bool quitPosted = false;
+};
+
+// Runs on a thread that never joined a COM apartment, so the control cannot be created there.
+DWORD WINAPI CreateWithoutCom(void* parameter) {
+  FailureRun& run = *static_cast<FailureRun*>(parameter);
+  CWMPHost host;
+  const RECT default_place = {static_cast<LONG>(CW_USEDEFAULT), 0, 0, 0};
+  const HWND frame = host.create(GetDesktopWindow(), default_place, Title, 0, 0, nullptr);
+  run.windowCreated = frame != nullptr;
+  run.windowStillThere = IsWindow(frame) != FALSE;
+  run.playerObtained = static_cast<bool>(host.player);
+  run.quitPosted = DrainFindingQuit();
+  return 0;   // the host's destructor destroys the window
+}
+
 TEST_F(HostWindowTest, ControlSetUpFailureShowsOneBoxAndEndsTheLoopButKeepsTheWindow) {
-  // Without COM on this thread the control cannot be created: the creation sequence's failure end.
-  CoUninitialize();
-  const HWND frame = create();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(IsWindow(frame));
+  FailureRun run;
+  HANDLE thread = CreateThread(nullptr, 0, CreateWithoutCom, &run, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, PatienceMs), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_TRUE(run.windowCreated);
+  EXPECT_TRUE(run.windowStillThere);
+  EXPECT_FALSE(run.playerObtained);
+  EXPECT_TRUE(run.quitPosted);
   ASSERT_EQ(ErrorBoxes.size(), 1u);
   EXPECT_EQ(ErrorBoxes[0].caption, L"Error");
-  EXPECT_FALSE(host.player);
-  EXPECT_TRUE(DrainFindingQuit());
-  DestroyWindow(frame);
-  DrainFindingQuit();
-  CoInitialize(nullptr);   // balance the fixture's apartment
 }
 
 }  // namespace
