@@ -7,7 +7,7 @@ if(VARNHOLT_TARGET STREQUAL "win32")
     # A console program, so that its figures reach stdout; it still opens the shell's real window.
     add_executable(varnholt_bench ${BENCH_WIN32_SOURCES})
     target_link_libraries(varnholt_bench PRIVATE varnholt_shell ${WIN32_LIBS})
-    target_link_options(varnholt_bench PRIVATE ${STATIC_RUNTIME} -Wl,--large-address-aware)
+    target_link_options(varnholt_bench PRIVATE ${STATIC_RUNTIME} ${LARGE_ADDRESS_AWARE})
   endif()
 else()
   find_package(benchmark REQUIRED)

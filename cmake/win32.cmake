@@ -1,12 +1,20 @@
 # Windows configuration: the two programs, statically linked, and their Windows-side tests under Wine.
 set(WIN32_LIBS opengl32 glu32 gdi32 ole32 oleaut32 uuid shell32 comctl32 user32 kernel32)
 set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+# The picture store alone is 400,000,000 bytes: a 32-bit process may use the upper 2 GB of address space.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(LARGE_ADDRESS_AWARE -Wl,--large-address-aware)
+  set(PROGRAM_BITS 32)
+else()
+  set(LARGE_ADDRESS_AWARE "")
+  set(PROGRAM_BITS 64)
+endif()
 
 add_executable(Varnholt WIN32 ${CMAKE_SOURCE_DIR}/shell/app/win32/entry_point.cpp
                               ${CMAKE_SOURCE_DIR}/shell/app/win32/varnholt.rc)
 target_link_libraries(Varnholt PRIVATE varnholt_shell ${WIN32_LIBS})
 # The picture store alone is 400,000,000 bytes: let the process use the upper 2 GB of address space.
-target_link_options(Varnholt PRIVATE ${STATIC_RUNTIME} -mwindows -Wl,--large-address-aware)
+target_link_options(Varnholt PRIVATE ${STATIC_RUNTIME} -mwindows ${LARGE_ADDRESS_AWARE})
 set_target_properties(Varnholt PROPERTIES OUTPUT_NAME Varnholt)
 
 add_executable(kelvo WIN32 ${CMAKE_SOURCE_DIR}/player/win32/entry_point.cpp
@@ -38,10 +46,10 @@ foreach(sub app display render library player)
       target_link_libraries(wintest_${sub} PRIVATE varnholt_shell gtest_main gtest ${WIN32_LIBS})
     endif()
     target_include_directories(wintest_${sub} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_options(wintest_${sub} PRIVATE ${STATIC_RUNTIME} -Wl,--large-address-aware)
+    target_link_options(wintest_${sub} PRIVATE ${STATIC_RUNTIME} ${LARGE_ADDRESS_AWARE})
     target_compile_definitions(wintest_${sub} PRIVATE VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_test(NAME wintest_${sub} COMMAND wintest_${sub})
-    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS}")
   endif()
 endforeach()
 
@@ -51,7 +59,7 @@ foreach(script ${E2E_TESTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND python3 ${script})
   set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/bench;PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/bench;PYTHONDONTWRITEBYTECODE=1")
 endforeach()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/win32.cmake)

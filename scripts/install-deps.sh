@@ -6,7 +6,8 @@ set -euo pipefail
 
 native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              python3 xvfb x11-xserver-utils xdotool imagemagick libxtst-dev libx11-dev file)
-i386_pkgs=(g++-mingw-w64-i686-posix mingw-w64-i686-dev wine wine32:i386 wine64
+i386_pkgs=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+           wine wine32:i386 wine64 libgl1-mesa-dri:amd64 gstreamer1.0-plugins-base:amd64 gstreamer1.0-plugins-good:amd64
            libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
            gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386)
 

@@ -7,7 +7,11 @@
 get_property(varnholt_tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
 foreach(t ${varnholt_tests})
   if(t MATCHES "^(wintest_|e2e_)")
-    set_tests_properties(${t} PROPERTIES TIMEOUT 3600)
+    if(PROGRAM_BITS EQUAL 64)
+      set_tests_properties(${t} PROPERTIES TIMEOUT 900)
+    else()
+      set_tests_properties(${t} PROPERTIES TIMEOUT 3600)
+    endif()
   endif()
 endforeach()
 

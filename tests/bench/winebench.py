@@ -47,8 +47,35 @@ SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Environment facts
 
 
+def programs_are_64_bit():
+    """True when the programs under test are the x86_64 build (CTest sets VARNHOLT_PROGRAM_BITS=64 for the
+    win64 configuration): they run in 64-bit Wine, without the 32-bit loader."""
+    return os.environ.get("VARNHOLT_PROGRAM_BITS") == "64"
+
+
+def pe_is_64_bit(exe):
+    """True when exe is a PE32+ (x86_64) program."""
+    try:
+        with open(exe, "rb") as f:
+            header = f.read(4096)
+        offset = int.from_bytes(header[0x3C:0x40], "little")
+        return header[offset:offset + 4] == b"PE\0\0" and header[offset + 4:offset + 6] == b"\x64\x86"
+    except (OSError, ValueError):
+        return False
+
+
+def wine_loader(exe):
+    """The Wine loader for a program: wine64 for PE32+, else the 32-bit one (through the wine script)."""
+    if pe_is_64_bit(exe) and os.path.exists("/usr/lib/wine/wine64"):
+        return "/usr/lib/wine/wine64"
+    return "wine"
+
+
 def running_under_emulation():
-    """True when 32-bit Linux programs (the 32-bit Wine loader) run through qemu-user instead of natively."""
+    """True when the programs under test are 32-bit and 32-bit Linux programs (the 32-bit Wine loader) run
+    through qemu-user instead of natively."""
+    if programs_are_64_bit():
+        return False
     try:
         with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
             return f.readline().strip() == "enabled"
@@ -325,7 +352,7 @@ _REGISTRY_ADDITIONS = (
 
 def _wine_version():
     try:
-        out = subprocess.run(["wine", "--version"], capture_output=True, text=True, timeout=60).stdout
+        out = subprocess.run([wine_loader("") if not programs_are_64_bit() else "/usr/lib/wine/wine64", "--version"], capture_output=True, text=True, timeout=60).stdout
     except (OSError, subprocess.TimeoutExpired):
         out = ""
     return out.strip() or "unknown"
@@ -406,7 +433,8 @@ def _wine_environment(prefix, display, home):
         "HOME": home,
         "LC_ALL": "C.UTF-8",
         # GStreamer builds its plugin registry once (about 0.7 s); keep it between runs.
-        "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.i686.bin"),
+        "GST_REGISTRY": os.path.join(cache_dir(), "gstreamer-registry.%s.bin"
+                                     % ("x86_64" if programs_are_64_bit() else "i686")),
     })
     if running_under_emulation():
         # Code that Mesa's llvmpipe compiles with LLVM crashes the process inside qemu-user (SIGSEGV, at
@@ -544,7 +572,7 @@ class Bench:
         out = os.path.join(self.folder, "proc%d.stdout" % n)
         err = os.path.join(self.folder, "proc%d.stderr" % n)
         with open(out, "wb") as out_f, open(err, "wb") as err_f:
-            popen = subprocess.Popen(["wine", os.path.abspath(exe)] + list(args), cwd=cwd or self.folder,
+            popen = subprocess.Popen([wine_loader(exe), os.path.abspath(exe)] + list(args), cwd=cwd or self.folder,
                                      env=self.env, stdin=subprocess.DEVNULL, stdout=out_f, stderr=err_f)
         proc = WinProcess(popen, out, err)
         self._processes.append(proc)
@@ -562,7 +590,8 @@ class Bench:
 
     def wine(self, *args, timeout=60):
         """Runs a Wine command in the bench's prefix (for example "reg", "query", ...); returns a Result."""
-        r = subprocess.run(["wine"] + list(args), env=self.env, capture_output=True, text=True,
+        loader = "/usr/lib/wine/wine64" if programs_are_64_bit() else "wine"
+        r = subprocess.run([loader] + list(args), env=self.env, capture_output=True, text=True,
                            timeout=timeout * TIME_FACTOR, check=False)
         return Result(r.returncode, r.stdout, r.stderr)
 
