@@ -51,9 +51,10 @@ class Session:
     def log(self, text):
         print("screenshots: " + text, flush=True)
 
-    def click_until(self, point, condition, tries=3, wait=10):
-        """Right-clicks at point until condition() holds, holding the button until then: frames are slow
-        under an emulator, and a frame sees the press only while the button is down."""
+    def click_until(self, point, condition, tries=10, wait=2):
+        """Right-clicks at point until condition() holds, holding the button up to wait (times the bench's
+        factor) each time: frames are slow under an emulator, and a frame sees a press only while the
+        button is down. A press within 12 frames of the last accepted one is ignored, hence the tries."""
         for _ in range(tries):
             self.bench.move(*point)
             self.bench.right_down()
@@ -78,14 +79,16 @@ class Session:
         pen = pan_y + HEIGHT - 26 - 8 * r
         return any(shot.pixel(*screen_of(x, y)) == RED for y in range(pen - 8, pen) for x in range(pan_x + 10, pan_x + 70))
 
-    def settled(self, quiet=3.0):
-        """Waits until the screen stops changing for quiet*TIME_FACTOR seconds (pictures decode slowly)."""
+    def settled(self, quiet=1.0):
+        """Waits until the screen stops changing for quiet*TIME_FACTOR seconds (pictures decode slowly).
+        The bottom 60 rows, where the clock ticks, are left out of the comparison."""
         last, since = None, time.monotonic()
-        deadline = time.monotonic() + 60 * TIME_FACTOR
+        deadline = time.monotonic() + 20 * TIME_FACTOR
         while time.monotonic() < deadline:
-            shot = self.bench.screen().rgb
-            if shot != last:
-                last, since = shot, time.monotonic()
+            shot = self.bench.screen()
+            upper = shot.rgb[:shot.width * 3 * (shot.height - 60)]
+            if upper != last:
+                last, since = upper, time.monotonic()
             elif time.monotonic() - since >= quiet * TIME_FACTOR:
                 return
             time.sleep(0.5)
@@ -186,7 +189,7 @@ def run(s, bench, sample):
 
     # 4. A right-click on the first thumbnail opens it large; the picture follows the cursor.
     before = bench.screen().rgb
-    if not s.click_until(screen_of(80, 420), lambda: bench.screen().rgb != before, tries=2, wait=20):
+    if not s.click_until(screen_of(80, 420), lambda: bench.screen().rgb != before):
         raise SystemExit("screenshots: the thumbnail did not open")
     s.save("large-preview.png", rest=(960, 540))
 
