@@ -188,8 +188,12 @@ def run(s, bench, sample):
     s.save("thumbnail-grid.png")
 
     # 4. A right-click on the first thumbnail opens it large; the picture follows the cursor.
-    before = bench.screen().rgb
-    if not s.click_until(screen_of(80, 420), lambda: bench.screen().rgb != before):
+    def upper():   # the screen above the clock's line, which changes every second anyway
+        shot = bench.screen()
+        return shot.rgb[:shot.width * 3 * (shot.height - 60)]
+
+    before = upper()
+    if not s.click_until(screen_of(80, 420), lambda: upper() != before):
         raise SystemExit("screenshots: the thumbnail did not open")
     s.save("large-preview.png", rest=(960, 540))
 
