@@ -62,15 +62,6 @@ bool DrainFindingQuit() {
   return quit;
 }
 
-// Under a user-mode emulator (32-bit programs run through qemu-user on a kernel without 32-bit support)
-// Wine's media pipeline crashes the whole process as soon as real playback starts, so the playback test
-// can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler registered for
-// i386 programs. The Linux file system is drive Z:; the entry is only looked up (reading procfs files
-// through Wine under the emulator upsets the emulated process).
-bool RunningUnderEmulation() {
-  return GetFileAttributesW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386") != INVALID_FILE_ATTRIBUTES;
-}
-
 // A short PCM WAV (8 kHz mono 16-bit, 0.4 s tone) in the temporary folder, with a space in its name.
 std::wstring WriteTestTone() {
   wchar_t folder[MAX_PATH];
@@ -110,12 +101,35 @@ void CALLBACK EndLoopWhenReplayedOrLate(HWND, UINT, UINT_PTR, DWORD) {
   if (Watched->ends >= EndsWanted || GetTickCount() - LoopStart > 2 * PatienceMs) PostQuitMessage(0);
 }
 
+// Under a user-mode emulator (32-bit programs run through qemu-user on a kernel without 32-bit support)
+// Wine's media pipeline crashes the whole process as soon as real playback starts, so the playback test
+// can only run where 32-bit Wine runs natively. The sign used is the emulator's binary on the Linux side
+// (drive Z:). The registration under /proc would be the exact test, but any access to that procfs entry
+// from Wine brings the emulated process down.
+bool RunningUnderEmulation() {
+  for (const wchar_t* emulator : {L"Z:\\usr\\bin\\qemu-i386-static", L"Z:\\usr\\bin\\qemu-i386"}) {
+    if (GetFileAttributesW(emulator) != INVALID_FILE_ATTRIBUTES) return true;
+  }
+  return false;
+}
+
 // One single-threaded apartment on the main thread for the whole program. Uninitialising COM between
 // tests would let Wine unload the media control's libraries while its media threads may still run; the
 // apartment is left to the end of the process.
 class ComEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+  // Under the emulator a Wine process that hosted the media control often crashes while it exits, after
+  // every test has passed; there the program ends directly with the verdict instead of running the
+  // exit path.
+  void TearDown() override {
+    if (!RunningUnderEmulation()) return;
+    const bool passed = ::testing::UnitTest::GetInstance()->Passed();
+    std::printf("[ %s ] ending directly under the emulator\n", passed ? "PASSED" : "FAILED");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), passed ? 0 : 1);
+  }
 };
 ::testing::Environment* const Com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
 
@@ -260,6 +274,22 @@ TEST_F(HostWindowTest, MediaPlaysToTheEndAndReplaysWithTheLoopFlag) {
   host.connectionPoint->Unadvise(counter_cookie);
   static_cast<_WMPOCXEvents*>(counter)->Release();
   DeleteFileW(tone.c_str());
+}
+
+TEST_F(HostWindowTest, LoopReopensTheMediaAfterADispatchedMessageOnlyWithFlagOne) {
+  // The latch set as the sink sets it at the end of the media; the path stays empty, so reopening gives
+  // the control an empty URL and nothing plays.
+  ASSERT_NE(create(), nullptr);
+  ASSERT_TRUE(host.player);
+  DrainFindingQuit();
+  for (int32_t loop_flag : {0, 2, -1, 1}) {
+    LatchedPlayState = PlayStateMediaEnded;
+    PostMessageW(host.handle(), WM_NULL, 0, 0);
+    PostQuitMessage(0);   // the loop returns once the posted message was dispatched
+    RunMessageLoop(host, loop_flag);
+    EXPECT_EQ(LatchedPlayState, loop_flag == 1 ? 0 : PlayStateMediaEnded) << loop_flag;
+  }
+  EXPECT_TRUE(ErrorBoxes.empty());   // the control accepted the reopening
 }
 
 // What the failure test's thread saw.
