@@ -35,13 +35,18 @@ class ShellSession:
         bench.move(self.window.x + 20, self.window.y + 20)
 
     def press_until(self, key, condition, timeout=ACT_TIMEOUT):
-        """Holds key until condition(window or None) holds, then releases it. A key-down is seen by one
-        frame only (auto-repeat is off), so holding is one press however slow the frames are."""
-        self.bench.key_down(key)
-        try:
-            return self.bench.wait_until(lambda: condition(self.bench.window("GAME")), timeout, 0.2)
-        finally:
-            self.bench.key_up(key)
+        """Presses key until condition(window or None) holds. A key-down is seen by one frame only
+        (auto-repeat is off), so holding is one press however slow the frames are; a press that Wine
+        drops (the first one after the pointer enters a window can be) is made again after a while."""
+        deadline = time.monotonic() + timeout * winebench.TIME_FACTOR
+        while time.monotonic() < deadline:
+            self.bench.key_down(key)
+            try:
+                if self.bench.wait_until(lambda: condition(self.bench.window("GAME")), 2.0, 0.1):
+                    return True
+            finally:
+                self.bench.key_up(key)
+        return False
 
 
 def size_is(width, height):
@@ -82,10 +87,15 @@ class SpineOnFullHdDesktop(unittest.TestCase):
         self.assertGreaterEqual(ended - pressed, 1.0)
 
     def test_d_minimises_the_window(self):
+        # With no window manager on the bench's display an X window cannot be iconified: Wine marks the
+        # window minimised but the X window stays mapped (the Windows-side window test checks IsIconic).
         shell = ShellSession(self.bench, self.folder)
-        gone = shell.press_until("d", lambda w: w is None or not w.shown)
-        self.assertTrue(gone, self.bench.window("GAME"))
+        self.bench.key_down("d")
+        time.sleep(1.0)
+        self.bench.key_up("d")
+        # The shell goes on running and answering keys: F6 makes the window anew at 1280 x 960.
         self.assertTrue(shell.process.running)
+        self.assertTrue(shell.press_until("F6", size_is(1280, 960)), self.bench.window("GAME"))
         shell.process.kill()
 
 
