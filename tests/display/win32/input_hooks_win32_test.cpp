@@ -56,10 +56,20 @@ class InputHooksTest : public ::testing::Test {
 TEST_F(InputHooksTest, InjectedKeyIsRecordedWhileMessagesArePumped) {
   ASSERT_NE(App.KeyboardHook, nullptr);
   ASSERT_NE(App.MouseHook, nullptr);
+  // Wine delivers injected keys only while some window of the desktop has the keyboard focus (a key
+  // with nowhere to go never reaches the hooks), so give the test a focused window of its own.
+  HWND focus = CreateWindowExA(0, "STATIC", "hook test", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(focus, nullptr);
+  SetForegroundWindow(focus);
+  SetFocus(focus);
+  while (PumpOneMessage()) {
+  }
   SendKey(VK_F9, true);
   EXPECT_TRUE(PumpUntil([] { return App.KeyState[VK_F9] == 1; }));
   SendKey(VK_F9, false);
   EXPECT_TRUE(PumpUntil([] { return App.KeyState[VK_F9] == 0; }));
+  DestroyWindow(focus);
 }
 
 TEST_F(InputHooksTest, InjectedRightButtonSetsAndClearsTheClick) {
