@@ -8,7 +8,7 @@ SHELL := /bin/bash
 DIR ?=
 SAMPLE := build/sample
 
-.PHONY: all deps native win32 dist test run clean asan fuzz
+.PHONY: all deps native win32 windows-tests dist test run clean asan fuzz
 
 all: dist
 
@@ -27,20 +27,28 @@ win32: deps
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 --target Varnholt kelvo
 
-win32-tests: win32
-	@cmake --build --preset win32
+# The Windows-side and end-to-end tests run on the preset that this machine can run (see the script; it
+# is asked after deps, which may set up how 32-bit programs run).
+windows-tests: deps
+	@preset=$$(bash scripts/windows-test-preset.sh); \
+	cmake --preset $$preset >/dev/null && cmake --build --preset $$preset
 
 dist: win32
 	@mkdir -p dist
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
-test: native asan win32-tests dist
+test: native asan windows-tests dist
 	@status=0; \
+	bash scripts/check-dist.sh || status=1; \
 	ctest --preset native || status=1; \
 	ctest --preset asan || status=1; \
 	bash scripts/fuzz.sh --smoke || status=1; \
-	ctest --preset win32 || status=1; \
+	preset=$$(bash scripts/windows-test-preset.sh); \
+	if [ "$$preset" = win64 ]; then \
+	  echo "Windows-side and end-to-end tests: x86_64 build under 64-bit Wine (this kernel runs no 32-bit programs)"; \
+	fi; \
+	ctest --preset $$preset || status=1; \
 	exit $$status
 
 fuzz: deps
