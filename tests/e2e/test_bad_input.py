@@ -543,8 +543,9 @@ SKIPPED = 77
 
 if __name__ == "__main__":
     if winebench.running_under_emulation() and not os.environ.get("VARNHOLT_E2E_UNDER_EMULATION"):
-        # Under qemu-user the only GL rasteriser that works needs minutes for a frame, and a click here takes
-        # up to 15 frames. Set VARNHOLT_E2E_UNDER_EMULATION=1 to run it anyway (allow hours).
+        # Under qemu-user frames take seconds and a click here up to 15 frames. Set
+        # VARNHOLT_E2E_UNDER_EMULATION=1 to run it anyway (about five minutes on a quiet machine; there the
+        # players ended by Alt+F4 have been seen to die with SIGSEGV inside the emulator).
         print("e2e bad input: skipped: 32-bit Wine runs under qemu-user on this kernel; frames take minutes")
         raise SystemExit(SKIPPED)
     unittest.main(verbosity=2)
