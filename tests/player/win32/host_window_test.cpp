@@ -103,14 +103,10 @@ void CALLBACK EndLoopWhenReplayedOrLate(HWND, UINT, UINT_PTR, DWORD) {
 
 // Under a user-mode emulator (32-bit programs run through qemu-user on a kernel without 32-bit support)
 // Wine's media pipeline crashes the whole process as soon as real playback starts, so the playback test
-// can only run where 32-bit Wine runs natively. The sign used is the emulator's binary on the Linux side
-// (drive Z:). The registration under /proc would be the exact test, but any access to that procfs entry
-// from Wine brings the emulated process down.
+// can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler registered for
+// i386 programs, looked up on the Linux side (drive Z:).
 bool RunningUnderEmulation() {
-  for (const wchar_t* emulator : {L"Z:\\usr\\bin\\qemu-i386-static", L"Z:\\usr\\bin\\qemu-i386"}) {
-    if (GetFileAttributesW(emulator) != INVALID_FILE_ATTRIBUTES) return true;
-  }
-  return false;
+  return GetFileAttributesW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386") != INVALID_FILE_ATTRIBUTES;
 }
 
 // One single-threaded apartment on the main thread for the whole program. Uninitialising COM between
@@ -119,17 +115,6 @@ bool RunningUnderEmulation() {
 class ComEnvironment : public ::testing::Environment {
  public:
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
-  // Under the emulator a Wine process that hosted the media control often crashes while it exits, after
-  // every test has passed; there the program ends directly with the verdict instead of running the
-  // exit path.
-  void TearDown() override {
-    if (!RunningUnderEmulation()) return;
-    const bool passed = ::testing::UnitTest::GetInstance()->Passed();
-    std::printf("[ %s ] ending directly under the emulator\n", passed ? "PASSED" : "FAILED");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), passed ? 0 : 1);
-  }
 };
 ::testing::Environment* const Com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
 
