@@ -281,11 +281,40 @@ TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogical
   PresentFrame();
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 
-  // Both read-back and the buffer count rows from the bottom.
-  std::vector<uint8_t> shown(width * scale * height * scale * 4);
-  glReadBuffer(GL_FRONT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width * scale, height * scale, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+  // Read the window back as the desktop shows it, through GDI (the front buffer's read-back is not
+  // reliable on every GL driver), into a bottom-up DIB: its rows count from the bottom like the buffer's.
+  glFinish();
+  const int shown_width = width * scale, shown_height = height * scale;
+  HWND window = static_cast<HWND>(App.MainWindow);
+  RECT client = {};
+  GetClientRect(window, &client);
+  HDC window_dc = GetDC(window);
+  HDC memory_dc = CreateCompatibleDC(window_dc);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = shown_width;
+  info.bmiHeader.biHeight = shown_height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  HGDIOBJ previous = SelectObject(memory_dc, dib);
+  // The picture sits at the window's lower-left corner.
+  BitBlt(memory_dc, 0, 0, shown_width, shown_height, window_dc, 0, client.bottom - shown_height, SRCCOPY);
+  GdiFlush();
+  std::vector<uint8_t> shown(static_cast<size_t>(shown_width) * shown_height * 4);
+  const uint8_t* bgra = static_cast<const uint8_t*>(bits);
+  for (size_t i = 0; i < shown.size(); i += 4) {
+    shown[i] = bgra[i + 2];
+    shown[i + 1] = bgra[i + 1];
+    shown[i + 2] = bgra[i];
+  }
+  SelectObject(memory_dc, previous);
+  DeleteObject(dib);
+  DeleteDC(memory_dc);
+  ReleaseDC(window, window_dc);
   int wrong = 0;
   for (int wy = 0; wy < height * scale; wy++) {
     for (int wx = 0; wx < width * scale; wx++) {
