@@ -619,6 +619,32 @@ class Bench:
         self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
         self._sync()
 
+    def close_window(self, window):
+        """Asks a window to close as a window manager's close button does: a WM_DELETE_WINDOW message,
+        which Wine turns into the system close command (WM_CLOSE). Needs no keyboard focus."""
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+        self._x11.XInternAtom.restype = ctypes.c_ulong
+        self._x11.XInternAtom.argtypes = [_Display, ctypes.c_char_p, ctypes.c_int]
+        protocols = self._x11.XInternAtom(self._dpy, b"WM_PROTOCOLS", 0)
+        delete = self._x11.XInternAtom(self._dpy, b"WM_DELETE_WINDOW", 0)
+        event = ClientMessage()
+        event.type = 33  # ClientMessage
+        event.send_event = 1
+        event.window = window.xid
+        event.message_type = protocols
+        event.format = 32
+        event.data[0] = delete
+        event.data[1] = 0  # CurrentTime
+        self._x11.XSendEvent.argtypes = [_Display, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        self._x11.XSendEvent(self._dpy, window.xid, 0, 0, ctypes.byref(event))
+        self._sync()
+
     def key_down(self, name):
         """Presses a key by X keysym name ("Escape", "F5", "bracketright", "comma", "0", "p", "Shift_L")."""
         self.keycode_down(self._keycode(name))

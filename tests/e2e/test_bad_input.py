@@ -449,21 +449,12 @@ def players(bench, folders):
            "a window for every accepted start; exit codes %r" % [p.returncode for p in started])
     time.sleep(1)
     seen["unexpected windows"] = unexpected_windows(bench, {PLAYER_TITLE})
-    # The windows all open at the same place: Alt+F4 closes the top one, one after the other.
-    # Keyboard focus follows the pointer once Wine has seen it enter the window, so a key sent at once can
-    # go nowhere: Alt+F4 is sent again until a player has ended.
-    for left in range(len(started) - 1, -1, -1):
-        window = player_windows()[0]
-        bench.move(window.x + window.width // 2, window.y + window.height // 2)
-        for _ in range(5):
-            bench.key_down("Alt_L")
-            bench.tap("F4", 0.2)
-            bench.key_up("Alt_L")
-            if bench.wait_until(lambda: sum(p.running for p in started) <= left, STEP_TIMEOUT / 5):
-                break
-        expect(sum(p.running for p in started) <= left,
-               "Alt+F4 closed a player (missing, not media, folder, over-long: %r)" %
-               [p.returncode for p in started])
+    # Each window is closed as a window manager's close button would (keyboard focus plays no part).
+    for window in player_windows():
+        bench.close_window(window)
+    expect(bench.wait_until(lambda: not any(p.running for p in started), STEP_TIMEOUT),
+           "closing the windows ended every player (missing, not media, folder, over-long: %r)" %
+           [p.returncode for p in started])
     seen["exit codes"] = [p.wait(STEP_TIMEOUT) for p in started]
     return seen
 
