@@ -36,12 +36,15 @@ set(WINE_EXEC ${CMAKE_SOURCE_DIR}/tests/bench/wine-exec)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXEC})
 
 # Windows-side tests: tests/<subsystem>/win32/*.cpp, one console program per subsystem, run under Wine.
-foreach(sub app display render library player)
+foreach(sub app display render library player unicode)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/win32/*.cpp)
   if(tests)
-    add_executable(wintest_${sub} ${tests})
+    add_executable(wintest_${sub} ${tests} ${CMAKE_SOURCE_DIR}/tests/support/win32/utf8_manifest.rc)
     if(sub STREQUAL "player")
       target_link_libraries(wintest_${sub} PRIVATE kelvo_player gtest_main gtest ${WIN32_LIBS})
+    elseif(sub STREQUAL "unicode")
+      # Both sides of the player's command line: the shell builds it, the player reads it back.
+      target_link_libraries(wintest_${sub} PRIVATE varnholt_shell kelvo_player gtest_main gtest ${WIN32_LIBS})
     else()
       target_link_libraries(wintest_${sub} PRIVATE varnholt_shell gtest_main gtest ${WIN32_LIBS})
     endif()
