@@ -106,6 +106,8 @@ void CALLBACK EndLoopWhenReplayedOrLate(HWND, UINT, UINT_PTR, DWORD) {
 // can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler registered for
 // i386 programs, looked up on the Linux side (drive Z:).
 bool RunningUnderEmulation() {
+  // A 64-bit test program runs natively whatever the kernel does with 32-bit programs.
+  if (sizeof(void*) == 8) return false;
   return GetFileAttributesW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386") != INVALID_FILE_ATTRIBUTES;
 }
 
