@@ -19,6 +19,15 @@ void CopyFoundName(char name[260], const WIN32_FIND_DATAA& found) {
   name[259] = 0;
 }
 
+// With UTF-8 as the ANSI code page a name of up to 255 UTF-16 characters can need more than the 259 bytes
+// of cFileName, and the enumeration then hands out a cut name, possibly ending inside a character. Such a
+// name names nothing (or another file), so it is left out of the listing rather than shown or opened.
+bool FoundNameWasCut(const WIN32_FIND_DATAA& found) {
+  size_t length = strnlen(found.cFileName, sizeof found.cFileName);
+  if (length < sizeof found.cFileName - 1) return false;
+  return GetFileAttributesA(found.cFileName) == INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 int SetCurrentFolder(const char* path) {
@@ -42,6 +51,12 @@ FolderSearch* BeginFolderSearch(char name[260]) {
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA("*.*", &found);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  while (FoundNameWasCut(found)) {
+    if (!FindNextFileA(handle, &found)) {
+      FindClose(handle);
+      return nullptr;
+    }
+  }
   FolderSearch* search = new (std::nothrow) FolderSearch{handle};
   if (!search) {
     FindClose(handle);
@@ -54,7 +69,9 @@ FolderSearch* BeginFolderSearch(char name[260]) {
 int NextFolderEntry(FolderSearch* search, char name[260]) {
   if (!search) return 0;
   WIN32_FIND_DATAA found;
-  if (!FindNextFileA(search->handle, &found)) return 0;
+  do {
+    if (!FindNextFileA(search->handle, &found)) return 0;
+  } while (FoundNameWasCut(found));
   CopyFoundName(name, found);
   return 1;
 }

@@ -133,6 +133,27 @@ TEST_F(Utf8Names, ListingReturnsUtf8NamesAndThePicturesLoad) {
   SetCurrentFolder(App.ProgramFolder);
 }
 
+TEST_F(Utf8Names, ANameLongerThanTheAnsiBufferIsLeftOutNotCut) {
+  // 100 characters of three UTF-8 bytes each: a valid name of 300 bytes, more than the 259 that fit.
+  std::string long_name;
+  for (int i = 0; i < 100; i++) long_name += "\xE6\x97\xA5";
+  long_name += ".bmp";
+  std::vector<unsigned char> bmp = TinyBmp();
+  const std::wstring long_path = root_ + L"\\" + Wide(long_name);
+  WriteFileW(long_path, bmp.data(), bmp.size());
+  ASSERT_NE(GetFileAttributesW(long_path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_EQ(SetCurrentFolder(App.BrowsedFolder), 1);
+  ScanFolder();
+  for (int n = 1; n <= App.FolderTable.count; n++) {
+    const char* name = App.FolderTable.names[n];
+    EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES) << "listed a name that names nothing: " << name;
+  }
+  EXPECT_GT(EntryNumber(Cafe), 0);  // the others are still listed
+  SetCurrentFolder(App.ProgramFolder);
+  DeleteFileW(long_path.c_str());
+}
+
 TEST_F(Utf8Names, AFolderNamedInAnotherScriptIsEnteredAndLeft) {
   ASSERT_EQ(SetCurrentFolder(App.BrowsedFolder), 1);
   ScanFolder();
