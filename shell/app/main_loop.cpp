@@ -113,10 +113,8 @@ void EarlyKeys() {
     App.PanX = App.PanY = 0;
     PageBack();
   }
-  if (Pressed(KeyP) && SelectedEntryIsPlayable()) {
-    LaunchPlayer();
-    PlacePlayerWindow();
-  }
+  // A path the player cannot take starts nothing; then no earlier player's window is moved either.
+  if (Pressed(KeyP) && SelectedEntryIsPlayable() && LaunchPlayer()) PlacePlayerWindow();
   if (Pressed(KeyD)) MinimiseShellWindow();
   if (Pressed(KeyF)) {
     App.ListColumnMode = NextOfThree(App.ListColumnMode);
