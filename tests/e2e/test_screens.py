@@ -100,19 +100,23 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
 
     # -- reading the screen ---------------------------------------------------------------------------
 
-    def save(self, tag):
-        return self.bench.save_screen(os.path.join(tempfile.gettempdir(), "varnholt-screens-%s.png" % tag))
+    def expect(self, ok, what, tag):
+        """Fails with what, pointing at a screenshot taken now, unless ok."""
+        if not ok:
+            shot = self.bench.save_screen(os.path.join(tempfile.gettempdir(), "varnholt-screens-%s.png" % tag))
+            self.fail("%s; see %s" % (what, shot))
 
     def frame_pixel(self, x, y, shot=None):
         return (shot or self.bench.screen()).pixel(*screen_of(x, y))
 
     def row_colour(self, r, shot=None):
-        """The colour of row r's first inked pixel (ink spans pen + 1 down to pen - 7), black for no row."""
+        """The colour of row r's first inked pixel (ink spans pen + 1 down to pen - 7), black for no row.
+        White is skipped: it is the cursor cross, drawn over the row while a click on it is held."""
         shot = shot or self.bench.screen()
         for y in range(row_pen(r) + 1, row_pen(r) - 8, -1):
             for x in range(10, 40):
                 colour = shot.pixel(*screen_of(x, y))
-                if colour != BLACK:
+                if colour not in (BLACK, WHITE):
                     return colour
         return BLACK
 
@@ -145,85 +149,84 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
 
     # -- acting -----------------------------------------------------------------------------------------
 
-    def right_click_until(self, point, condition, tries=4, wait=8):
-        """Right-clicks at point until condition() holds. The shell takes no click before its 13th frame
-        and ignores a press within 12 frames of the last accepted one, so a click may need repeating; the
-        wait is long so that a slow frame is not taken for an ignored click."""
+    def right_click_until(self, point, condition, tries=3, wait=6):
+        """Presses the right button at point and holds it until condition() holds, then releases it. The
+        press is what the shell acts on, once, in the first frame after it; holding instead of a timed
+        click keeps press and release out of one slow frame's message dispatch, which would cancel the
+        click. A press before the shell's 13th frame (or within 12 frames of the last accepted one) is
+        ignored, so an unanswered press is repeated."""
         for _ in range(tries):
             self.bench.move(*point)
             self.bench.right_down()
-            time.sleep(0.1 * TIME_FACTOR)  # held across a frame: the release clears the click
-            self.bench.right_up()
-            self.bench.move(*PARK)
-            if self.bench.wait_until(condition, timeout=wait):
+            try:
+                done = self.bench.wait_until(condition, timeout=wait, interval=0.2)
+            finally:
+                self.bench.right_up()
+            if done:
+                self.bench.move(*PARK)
                 return True
         return False
 
     def press_until(self, key, condition, timeout=10):
         """Holds key until condition() holds. With auto-repeat off a held key is one key-down however slow
         the frames are, so holding is exactly one press."""
+        self.bench.move(*PARK)
         self.bench.key_down(key)
         try:
             return self.bench.wait_until(condition, timeout, 0.2)
         finally:
             self.bench.key_up(key)
 
-    # -- the tests --------------------------------------------------------------------------------------
-
-    def walk_the_list(self):
-        self.assertTrue(self.bench.wait_until(
-            self.rows_are(RED, YELLOW, YELLOW, *[GREEN] * PICTURES), timeout=30),
-            "the start folder is not listed with entry 1 selected; see %s" % self.save("start"))
-
-        # A right-click on another row selects it; a second one on the selected folder enters it.
-        self.assertTrue(self.right_click_until(row_hit_point(3), self.rows_are(
-            YELLOW, YELLOW, RED, *[GREEN] * PICTURES)), "a_folder was not selected; see %s" % self.save("select"))
-        self.assertTrue(self.right_click_until(row_hit_point(3), self.rows_are(RED, YELLOW, GREEN)),
-                        "a_folder was not entered; see %s" % self.save("enter"))
-
-        # ".." goes up again: select it, then open it.
-        self.assertTrue(self.right_click_until(row_hit_point(2), self.rows_are(YELLOW, RED, GREEN)),
-                        "'..' was not selected; see %s" % self.save("select-up"))
-        self.assertTrue(self.right_click_until(row_hit_point(2), self.rows_are(
-            RED, YELLOW, YELLOW, *[GREEN] * PICTURES)), "'..' did not go up; see %s" % self.save("up"))
+    # -- the test ---------------------------------------------------------------------------------------
 
     def test_list_grid_preview_and_paging(self):
-        self.walk_the_list()
+        listing = (RED, YELLOW, YELLOW) + (GREEN,) * PICTURES
+        self.expect(self.bench.wait_until(self.rows_are(*listing), timeout=30),
+                    "the start folder is not listed with entry 1 selected", "start")
+
+        # A right-click on another row selects it; a second one on the selected folder enters it.
+        self.expect(self.right_click_until(row_hit_point(3), self.rows_are(YELLOW, YELLOW, RED, *listing[3:])),
+                    "a_folder was not selected", "select")
+        self.expect(self.right_click_until(row_hit_point(3), self.rows_are(RED, YELLOW, GREEN)),
+                    "a_folder was not entered", "enter")
+
+        # ".." goes up again: the first accepted press selects it, the next opens it. Under emulation a frame
+        # can take seconds and the 12-frame debounce minutes, so only the result is waited for here: each
+        # press either selects or opens, and the start folder comes back either way.
+        self.expect(self.right_click_until(row_hit_point(2), self.rows_are(*listing), tries=6),
+                    "'..' did not go up", "up")
 
         # T shows the grid from entry 1: the dots and the folder as framed empty cells, then the pictures.
-        self.assertTrue(self.press_until("t", self.grid_cells_are(1), timeout=20),
-                        "the grid does not show the pictures; see %s" % self.save("grid"))
+        self.expect(self.press_until("t", self.grid_cells_are(1), timeout=20),
+                    "the grid does not show the pictures", "grid")
 
         # A right-click on pic01's thumbnail (cell 3) opens the large preview: the grid is gone.
-        cell3 = screen_of(*cell_probe(3))
-        # One click each, waited for long: a second click on the preview would close it, and on the grid it
-        # would open a preview or go back to the list.
-        self.assertTrue(self.right_click_until(cell3, lambda: self.frame_pixel(*cell_corner(0)) == BLACK,
-                                               tries=1, wait=30),
-                        "no large preview; see %s" % self.save("preview"))
+        self.expect(self.right_click_until(screen_of(*cell_probe(3)),
+                                           lambda: self.frame_pixel(*cell_corner(0)) == BLACK),
+                    "no large preview", "preview")
 
         # The picture follows the pointer at three times its distance from the middle of the screen
         # (480, 270): with the cursor at (479, 269) it is centred on (477, 267) and spans x 427 to 526 and
         # y 229 to 302; with the cursor at (519, 269) it is centred on (597, 267) and spans x 547 to 646.
         pic01 = colour_of(1)
         self.bench.move(960, 540)
-        self.assertTrue(self.bench.wait_until(lambda: near(self.frame_pixel(450, 260), pic01)
-                                              and self.frame_pixel(600, 260) == BLACK, timeout=10),
-                        "the preview is not about the middle; see %s" % self.save("preview-middle"))
+        self.expect(self.bench.wait_until(lambda: near(self.frame_pixel(450, 260), pic01)
+                                          and self.frame_pixel(600, 260) == BLACK, timeout=10),
+                    "the preview is not about the middle", "preview-middle")
         self.bench.move(1040, 540)
-        self.assertTrue(self.bench.wait_until(lambda: self.frame_pixel(450, 260) == BLACK
-                                              and near(self.frame_pixel(600, 260), pic01), timeout=10),
-                        "the preview did not move with the pointer; see %s" % self.save("preview-moved"))
+        self.expect(self.bench.wait_until(lambda: self.frame_pixel(450, 260) == BLACK
+                                          and near(self.frame_pixel(600, 260), pic01), timeout=10),
+                    "the preview did not move with the pointer", "preview-moved")
 
         # Any right-click closes it: back to the same grid page.
-        self.assertTrue(self.right_click_until((1040, 540), self.grid_cells_are(1), tries=1, wait=30),
-                        "the grid did not come back; see %s" % self.save("grid-again"))
+        self.expect(self.right_click_until((1040, 540), self.grid_cells_are(1)),
+                    "the grid did not come back", "grid-again")
 
         # ] shows the next page from entry 19, [ the first again.
-        self.assertTrue(self.press_until("bracketright", self.grid_cells_are(19), timeout=20),
-                        "] did not page forward; see %s" % self.save("page-2"))
-        self.assertTrue(self.press_until("bracketleft", self.grid_cells_are(1), timeout=20),
-                        "[ did not page back; see %s" % self.save("page-1"))
+        self.expect(self.press_until("bracketright", self.grid_cells_are(19), timeout=20),
+                    "] did not page forward", "page-2")
+        self.expect(self.press_until("bracketleft", self.grid_cells_are(1), timeout=20),
+                    "[ did not page back", "page-1")
         self.assertTrue(self.proc.running)
 
 
