@@ -18,9 +18,11 @@ by its title and moves it. Either way, after the P key a player window stands at
 Players are counted as kelvo.exe processes of the bench's prefix, which exist as soon as the shell's start
 request returns, so "started nothing" is checked without waiting for a window.
 """
+import contextlib
 import math
 import os
 import shutil
+import signal
 import struct
 import tempfile
 import time
@@ -148,7 +150,8 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         return windows_path(os.path.join(self.folder, MEDIA_FOLDER, name)).replace(" ", "*")
 
     def explorer_windows(self):
-        return self.bench.find_windows(MEDIA_FOLDER)
+        """The shown windows titled with the media folder's name (Explorer's title for it)."""
+        return [w for w in self.bench.visible_windows() if w.title == MEDIA_FOLDER]
 
     # -- acting --------------------------------------------------------------------------------------------
 
@@ -177,20 +180,16 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         finally:
             self.bench.key_up(key)
 
-    def close_window(self, title):
-        """Alt+F4 on the first window titled title (keyboard focus follows the pointer), until it is gone."""
-        for _ in range(3):
-            w = self.bench.window(title)
-            if w is None:
-                return
-            self.bench.move(w.x + w.width // 2, w.y + w.height // 2)
-            time.sleep(0.05 * TIME_FACTOR)
-            self.bench.key_down("Alt_L")
-            self.bench.tap("F4")
-            self.bench.key_up("Alt_L")
-            if self.bench.wait_until(lambda: w.xid not in self.bench.find_windows(title), timeout=15):
-                continue
-        self.assertEqual(self.bench.find_windows(title), [], "%r would not close" % title)
+    def end_processes(self, pids, title):
+        """Ends the given Wine processes and waits until no window titled title is shown. Ending them is
+        the bench's business, not the journey's: a key such as Alt+F4 would go to whichever window is
+        under the pointer, and reaching the shell it would close the shell instead."""
+        for pid in pids:
+            with contextlib.suppress(OSError):
+                os.kill(pid, signal.SIGKILL)
+        gone = self.bench.wait_until(
+            lambda: not [w for w in self.bench.visible_windows() if w.title == title], timeout=30)
+        self.assertTrue(gone, "%r is still shown" % title)
 
     # -- the journey ---------------------------------------------------------------------------------------
 
@@ -229,13 +228,13 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         self.ensure(self.press_until("F7", self.explorers, timeout=20), "f7-key", "F7 started no Explorer")
         self.ensure(bench.wait_until(self.explorer_windows, timeout=60), "f7-window",
                     "no Explorer window on %r" % MEDIA_FOLDER)
-        self.close_window(MEDIA_FOLDER)
+        self.end_processes(self.explorers(), MEDIA_FOLDER)
         seen = self.explorers()
         self.ensure(self.right_click_until(label_point(F7_LIST_DX), lambda: self.explorers() - seen), "f7-label",
                     "the F7 label started no Explorer")
         self.ensure(bench.wait_until(self.explorer_windows, timeout=60), "f7-label-window",
                     "no Explorer window on %r after the label" % MEDIA_FOLDER)
-        self.close_window(MEDIA_FOLDER)
+        self.end_processes(self.explorers(), MEDIA_FOLDER)
 
         # 3. The first click on a sound only selects it; the second starts the player with the launch
         #    protocol's three tokens: the keyword, the path with its spaces as '*', and the flag 0.
@@ -267,9 +266,8 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
                     "no player window at %r: %r" % (PLAYER_PLACE, player_windows()))
         # Both players show their windows in the end; closing them uncovers the list again.
         self.assertTrue(bench.wait_until(lambda: len(player_windows()) == 2, timeout=30), player_windows())
-        while bench.find_windows(PLAYER_TITLE):
-            self.close_window(PLAYER_TITLE)
-        self.assertTrue(bench.wait_until(lambda: not self.players(), timeout=30), "a closed player kept running")
+        self.end_processes(self.players(), PLAYER_TITLE)
+        self.assertTrue(bench.wait_until(lambda: not self.players(), timeout=30), "an ended player kept running")
 
         # 5. A click on another row (the folder) only selects it; a click on the selected folder enters it
         #    and starts nothing.
