@@ -366,7 +366,9 @@ def through_the_grid(shell, pages):
         # The last page does not change any more: a short wait ends the paging there.
         if not shell.key_until("bracketright", lambda screen: grid_region(screen) != before, timeout=3):
             break
-    expect(shell.key_until("t", lambda screen: red_row(screen) is not None), "back to the list from the grid")
+    # Back on the list the selection is the first cell of the grid's last page, which may lie beyond the
+    # first column: the list is recognised by its first row being drawn in a list colour.
+    expect(shell.key_until("t", lambda screen: row_shown(screen, 1)), "back to the list from the grid")
 
 
 def broken_pictures(bench, folders):
