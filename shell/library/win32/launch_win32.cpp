@@ -23,16 +23,24 @@ int RunProgram(const char* program, const char* parameters) {
   return ShellExecuteExA(&info) ? 1 : 0;
 }
 
+// Moves window to the square, repainting. The player's window belongs to another process: a plain
+// MoveWindow or ShowWindow waits for that process to handle the change, and a player that hangs or
+// crashed (Wine's debugger holds its threads) would freeze the shell with it. The asynchronous forms
+// post the change to the owning thread instead; for a window of the calling thread they act at once.
+static void MoveWithoutWaiting(HWND window, int left, int top, int width, int height) {
+  SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+}
+
 int PlaceWindowByTitle(const char* title, int left, int top, int width, int height) {
   HWND window = FindWindowA(nullptr, title);
   if (!window) return 0;
-  // A minimised window keeps the place it restores to apart from its icon's: MoveWindow moves only the
+  // A minimised window keeps the place it restores to apart from its icon's: moving it moves only the
   // icon, and SW_RESTORE brings back the old place. Such a window is moved again once it is restored.
   bool was_minimised = IsIconic(window) != FALSE;
-  MoveWindow(window, left, top, width, height, TRUE);
-  ShowWindow(window, SW_SHOW);
-  ShowWindow(window, SW_RESTORE);
-  if (was_minimised) MoveWindow(window, left, top, width, height, TRUE);
+  MoveWithoutWaiting(window, left, top, width, height);
+  ShowWindowAsync(window, SW_SHOW);
+  ShowWindowAsync(window, SW_RESTORE);
+  if (was_minimised) MoveWithoutWaiting(window, left, top, width, height);
   SetForegroundWindow(window);
   // SetFocus and SetCapture are meant for windows of the calling thread; for the player's window, which
   // belongs to another process, they are expected to change nothing. Their results are ignored.
