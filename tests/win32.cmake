@@ -22,3 +22,12 @@ foreach(t ${varnholt_tests})
     set_tests_properties(${t} PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endforeach()
+
+# The end-to-end tests drive real programs whose frames, clicks and key presses are timed against the
+# screen; run side by side they compete for the processors and their waits turn into flakes. One at a time
+# they stay fast (well under a minute each), while the Windows-side test programs still run beside them.
+foreach(t ${varnholt_tests})
+  if(t MATCHES "^e2e_")
+    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wine_end_to_end)
+  endif()
+endforeach()

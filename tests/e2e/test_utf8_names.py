@@ -71,9 +71,18 @@ class Utf8NamesEndToEnd(unittest.TestCase):
             expect(shell.enter(4), "entering the folder named %s" % FOLDER)
             # ".", "..", "café.jpg", "mañana song.wav", "日本.bmp": the WAV is row 4.
             expect(shell.select(4), "selecting %s" % SONG)
-            opened = shell.click(4, lambda screen: bench.window(driven.PLAYER_TITLE) is not None)
+            # The second click opens the player, whose window is placed over the list on this small
+            # display: hold the click until the window is there, then close it and wait until it is gone.
+            shell.frames(13, 4)
+            bench.right_down()
+            try:
+                opened = bench.wait_until(lambda: bench.window(driven.PLAYER_TITLE), driven.STEP_TIMEOUT)
+            finally:
+                bench.right_up()
             expect(opened, "the player's window for %s" % SONG)
-            bench.close_window(bench.window(driven.PLAYER_TITLE))
+            bench.close_window(opened)
+            expect(bench.wait_until(lambda: bench.window(driven.PLAYER_TITLE) is None, driven.STEP_TIMEOUT),
+                   "the player closed")
 
             # The grid's page starts at the selection and holds 2 cells at 320 x 240: T shows entries 4
             # and 5 (the WAV and 日本.bmp), then [ pages back to entries 2 and 3 (".." and café.jpg).
