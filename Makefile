@@ -4,6 +4,7 @@
 #                                a short run of every fuzz target)
 #   make fuzz [FUZZ_SECONDS=60]  run every fuzz target for a while; reports executions and coverage
 #   make dist                    the shipped programs in dist/
+#   make screenshots             docs/screenshots/ from the real programs under Wine
 SHELL := /bin/bash
 DIR ?=
 SAMPLE := build/sample
@@ -69,3 +70,14 @@ bench: deps
 .PHONY: update-golden
 update-golden: native
 	@VARNHOLT_UPDATE_GOLDEN=1 ctest --preset native -R "[Gg]olden" --output-on-failure
+
+# Regenerates docs/screenshots/ from the real programs under Wine (the x86_64 build where this kernel runs
+# no 32-bit programs: the same code draws the same pixels).
+.PHONY: screenshots
+screenshots: dist windows-tests
+	@preset=$$(bash scripts/windows-test-preset.sh); \
+	if [ "$$preset" = win64 ]; then \
+	  VARNHOLT_PROGRAM_BITS=64 python3 scripts/screenshots.py --programs build/win64; \
+	else \
+	  python3 scripts/screenshots.py --programs dist; \
+	fi
