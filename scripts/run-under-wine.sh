@@ -18,9 +18,19 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "run-under-wine: no DISPLAY: run this from a graphical session (or start Xvfb and set DISPLAY)" >&2
   exit 1
 fi
+programs=dist
+loader=wine
+if [ "$(bash scripts/windows-test-preset.sh)" = win64 ]; then
+  # This kernel runs no 32-bit programs: 32-bit Wine would crawl through an emulator. Run the x86_64 build
+  # of the same sources in 64-bit Wine instead.
+  echo "run-under-wine: this kernel runs no 32-bit programs; starting the x86_64 build of the same code"
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 --target Varnholt kelvo >/dev/null
+  programs=build/win64
+  loader=/usr/lib/wine/wine64
+fi
 for program in Varnholt.exe kelvo.exe; do
-  if [ ! -f "dist/$program" ]; then
-    echo "run-under-wine: dist/$program is missing: run 'make dist' first" >&2
+  if [ ! -f "$programs/$program" ]; then
+    echo "run-under-wine: $programs/$program is missing: run 'make dist' first" >&2
     exit 1
   fi
 done
@@ -29,7 +39,7 @@ if [ -z "$dir" ]; then
   dir="$root/build/sample"
   bash scripts/make-sample-folder.sh "$dir" >/dev/null
   # The sample folder is ours: refresh the programs in it every run.
-  cp dist/Varnholt.exe dist/kelvo.exe "$dir/"
+  cp "$programs/Varnholt.exe" "$programs/kelvo.exe" "$dir/"
 else
   if [ ! -d "$dir" ]; then
     echo "run-under-wine: no such folder: $dir" >&2
@@ -53,4 +63,4 @@ fi
 echo "run-under-wine: starting Varnholt in $dir (Esc quits)"
 cd "$dir"
 # Wine maps the Linux folder to Z:\...; the shell takes its start folder from the current directory.
-exec wine "$root/dist/Varnholt.exe"
+exec "$loader" "$root/$programs/Varnholt.exe"
