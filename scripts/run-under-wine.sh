@@ -53,6 +53,13 @@ fi
 
 export WINEPREFIX=${VARNHOLT_RUN_PREFIX:-$HOME/.cache/varnholt/prefix-run}
 export WINEDEBUG=${WINEDEBUG:--all}
+base=${VARNHOLT_WINE_CACHE:-$HOME/.cache/varnholt}/prefix-base
+if [ ! -d "$WINEPREFIX" ] && [ -f "$base/system.reg" ]; then
+  # The test bench's base prefix is ready-made: a copy saves creating one.
+  echo "run-under-wine: copying the test bench's Wine prefix to $WINEPREFIX"
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  cp -a "$base" "$WINEPREFIX"
+fi
 if [ ! -d "$WINEPREFIX" ]; then
   echo "run-under-wine: creating the Wine prefix $WINEPREFIX (once; this takes a while)"
   mkdir -p "$(dirname "$WINEPREFIX")"
