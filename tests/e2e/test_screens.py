@@ -162,8 +162,10 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
                 done = self.bench.wait_until(condition, timeout=wait, interval=0.2)
             finally:
                 self.bench.right_up()
-            if done:
-                self.bench.move(*PARK)
+            # The cursor cross is drawn where the pointer is and can cover what the condition reads: look
+            # again with the pointer parked before pressing once more (a second press would act again).
+            self.bench.move(*PARK)
+            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
                 return True
         return False
 
