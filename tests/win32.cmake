@@ -24,10 +24,10 @@ foreach(t ${varnholt_tests})
 endforeach()
 
 # The end-to-end tests drive real programs whose frames, clicks and key presses are timed against the
-# screen; run side by side they compete for the processors and their waits turn into flakes. One at a time
-# they stay fast (well under a minute each), while the Windows-side test programs still run beside them.
+# screen; run beside other Wine runs they compete for the processors and their waits turn into flakes. So
+# every Wine run takes its turn: one at a time they stay fast (well under a minute each).
 foreach(t ${varnholt_tests})
-  if(t MATCHES "^e2e_")
-    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wine_end_to_end)
+  if(t MATCHES "^(wintest_|e2e_)")
+    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wine_runs)
   endif()
 endforeach()

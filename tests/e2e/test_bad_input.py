@@ -360,7 +360,7 @@ def grid_shown(screen):
 def through_the_grid(shell, pages):
     """T to the thumbnail grid, ] through up to `pages` further pages (each loads every picture on it),
     and T back to the list."""
-    expect(shell.key_until("t", grid_shown), "the thumbnail grid")
+    expect(shell.key_until("t", grid_shown, timeout=3 * STEP_TIMEOUT), "the thumbnail grid")
     for _ in range(pages):
         before = grid_region(shell.bench.screen())
         # The last page does not change any more: a short wait ends the paging there.
@@ -368,7 +368,10 @@ def through_the_grid(shell, pages):
             break
     # Back on the list the selection is the first cell of the grid's last page, which may lie beyond the
     # first column: the list is recognised by its first row being drawn in a list colour.
-    expect(shell.key_until("t", lambda screen: row_shown(screen, 1)), "back to the list from the grid")
+    # Going back loads the selected entry, which may be one of the broken or oversized pictures: allow it
+    # the time a slow decode takes while the other scenarios load theirs.
+    expect(shell.key_until("t", lambda screen: row_shown(screen, 1), timeout=3 * STEP_TIMEOUT),
+           "back to the list from the grid")
 
 
 def broken_pictures(bench, folders):
