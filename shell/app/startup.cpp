@@ -46,15 +46,9 @@ void ResizeBuffers(int width, int height) {
   App.LogicalHeight = height;
 }
 
-void Rescan() {
-  // A browsed folder that cannot be made current (it vanished, access denied) lists as empty rather
-  // than silently listing whatever folder happens to be current.
-  if (SetCurrentFolder(App.BrowsedFolder))
-    ScanFolder();
-  else
-    App.FolderTable.count = 0;
-  SetCurrentFolder(App.ProgramFolder);
-}
+// The folder model's rescan: a browsed folder that cannot be made current (it vanished, access denied)
+// lists as empty rather than silently listing whatever folder happens to be current.
+void Rescan() { RescanBrowsedFolder(); }
 
 int StartUp() {
   // 1. The start folder, read with the ANSI calls' 260-character limit.
