@@ -98,9 +98,21 @@ def launch_round_trip():
         write("fuzz_launch_round_trip", name, text(folder) + text(entry))
 
 
+def picture_header():
+    import struct
+    fixtures = os.path.join(HERE, "..", "tests", "fixtures", "library")
+    for name in ("baseline_16x8.jpg", "progressive_16x8.jpg"):
+        with open(os.path.join(fixtures, name), "rb") as f:
+            write("fuzz_picture_header", name.split(".")[0], f.read())
+    write("fuzz_picture_header", "bmp", b"BM" + struct.pack("<IHHIIiiHH", 54, 0, 0, 54, 40, 300, -200, 1, 24))
+    write("fuzz_picture_header", "bmp-core", b"BM" + struct.pack("<IHHIIHHHH", 26, 0, 0, 26, 12, 640, 480, 1, 24))
+    write("fuzz_picture_header", "gif", b"GIF89a" + struct.pack("<HH", 640, 480) + b"\x00\x00\x00;")
+
+
 if __name__ == "__main__":
     launch_arguments()
     picture_name()
     navigation()
     text_drawing()
     launch_round_trip()
+    picture_header()

@@ -1,5 +1,6 @@
 #pragma once
 // File-system and folder-browser services for the folder model and the picture loader.
+#include <cstdint>
 
 // ---- Implemented per platform (win32/files_win32.cpp, fake/fake_files.cpp) ----
 
@@ -16,6 +17,9 @@ int NextFolderEntry(FolderSearch* search, char name[260]);
 void EndFolderSearch(FolderSearch* search);
 // Attributes of a name relative to the current directory: 1 folder, 0 anything else, -1 query failed.
 int QueryIsFolder(const char* name);
+// Reads up to count bytes of the file at path from offset into out, sharing the file with every other
+// reader and writer: the count read (0 at or past the end), or -1 when it cannot be opened or read.
+int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count);
 
 enum BrowseResult { BrowseCancelled = 0, BrowseChosen = 1, BrowseChosenWithoutPath = 2 };
 // Shows the folder browser ("Select a directory"). On BrowseChosen, path holds the chosen folder

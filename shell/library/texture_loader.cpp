@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/library/files_platform.h"
+#include "shell/library/picture_header.h"
 
 namespace {
 
@@ -20,6 +21,15 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
     if (!x) return true;
   }
 }
+
+class FileBytes : public ByteSource {
+ public:
+  explicit FileBytes(const char* path) : path_(path) {}
+  int ReadAt(int64_t offset, uint8_t* out, int count) override { return ReadFileBytes(path_, offset, out, count); }
+
+ private:
+  const char* path_;
+};
 
 struct ExtensionType {
   const char* extension;
@@ -86,7 +96,8 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   char path[PathLimit];
   size_t name_length = std::strlen(name);
   bool path_fits = false;
-  if (std::strstr(name, "http://")) {
+  const bool is_address = std::strstr(name, "http://") != nullptr;
+  if (is_address) {
     if (name_length < sizeof path) {
       std::memcpy(path, name, name_length + 1);
       path_fits = true;
@@ -102,8 +113,12 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   }
   // 2. Classify as ClassifyPicture does.
   ClassifyPicture(name, info);
-  // 3. Decode only a loadable type.
+  // 3. Decode only a loadable type, and never a file whose own header claims more pixels than the store
+  //    holds: the platform's loader would allocate for the claim before it read a row. An address is not
+  //    read ahead; the decoder still measures what it fetches.
   if (!accepted || !path_fits) return 0;
+  FileBytes file(path);
+  if (!is_address && ClaimsMoreThanStore(file)) return 0;
   return DecodePicture(path, info);
 }
 

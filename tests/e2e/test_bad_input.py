@@ -117,12 +117,10 @@ def build_tree(root):
     write(os.path.join(pictures, "jpg-truncated.jpg"), jpeg[:len(jpeg) // 2])
     write(os.path.join(pictures, "jpg-corrupt.jpg"),
           jpeg[:20] + bytes(random.Random(9).randrange(256) for _ in range(600)))
-    # Wine's own picture loader (OleLoadPicturePath, before any of our code sees the picture) dies with a
-    # page fault on a JPEG whose header claims 65000 x 65000; a 20-line program that only calls it dies the
-    # same way. That is the platform's crash, not the shell's, so under Wine the file stays out of the
-    # folder (VARNHOLT_BAD_INPUT_HUGE_JPEG=1 puts it back, for a platform whose loader refuses it).
-    if os.environ.get("VARNHOLT_BAD_INPUT_HUGE_JPEG"):
-        write(os.path.join(pictures, "jpg-huge-header.jpg"), jpeg_with_size(jpeg, 65000, 65000))
+    # Wine's own picture loader dies on this one (a page fault in OleLoadPicturePath); the shell must refuse
+    # it from its header before the loader sees it.
+    write(os.path.join(pictures, "jpg-huge-header.jpg"), jpeg_with_size(jpeg, 65000, 65000))
+    write(os.path.join(pictures, "jpg-is-huge-gif.jpg"), b"GIF89a\xff\xff\xff\xff\x00\x00\x00;")
     write(os.path.join(pictures, "jpg-text.jpg"), b"this is not a picture\n" * 10)
     write(os.path.join(pictures, "jpg-zero.jpg"), b"")
     write(os.path.join(pictures, "jpeg-is-bmp.jpeg"), good)

@@ -177,10 +177,30 @@ TEST_F(TextureLoaderTest, AFailedLoadLeavesThePreviousPictureAndItsDescription) 
     EXPECT_EQ(App.PictureInfo.format, before.format) << name;
     EXPECT_EQ(App.PictureInfo.bitsPerPixel, before.bitsPerPixel) << name;
   }
-  // The decoder measured the over-large picture before refusing it: the members follow the measurement.
+  // A header claiming more than the store holds is refused as it stands: the decoder is never asked.
+  FakeFiles.filesRead.clear();
   EXPECT_EQ(Load("huge.bmp"), 0);
-  EXPECT_EQ(App.Loader.width, 20000);
-  EXPECT_EQ(App.Loader.height, 20000);
+  EXPECT_EQ(Load("just_over.bmp"), 0);
+  EXPECT_TRUE(FakeFiles.filesRead.empty());
+}
+
+TEST_F(TextureLoaderTest, AFileClaimingMoreThanTheStoreNeverReachesTheDecoderWhateverItsName) {
+  // A JPEG frame header claiming 65000 x 65000, and a GIF claiming 65535 x 65535 under a picture's name.
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0xFD, 0xE8, 0xFD, 0xE8, 1, 1, 0x11, 0};
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x3B};
+  FakeAddFile("D:\\pics\\claims.jpg", jpeg);
+  FakeAddFile("D:\\pics\\gif inside.jpeg", gif);
+  FakeAddFile("D:\\pics\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  for (const char* name : {"claims.jpg", "gif inside.jpeg"}) {
+    ASSERT_EQ(Load("good.bmp"), 1);
+    FakeFiles.filesRead.clear();
+    FakeFiles.headerReads = 0;
+    EXPECT_EQ(Load(name), 0) << name;
+    EXPECT_GT(FakeFiles.headerReads, 0) << name;
+    EXPECT_TRUE(FakeFiles.filesRead.empty()) << name;
+    EXPECT_EQ(App.PictureInfo.width, 3) << name;
+    EXPECT_EQ(Stored(24), ThreeByTwoRgba()) << name;
+  }
 }
 
 TEST_F(TextureLoaderTest, NoPictureStoreRefusesTheLoad) {

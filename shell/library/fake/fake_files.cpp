@@ -258,6 +258,17 @@ void EndFolderSearch(FolderSearch* search) {
   delete search;
 }
 
+int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
+  Node* node = Resolve(path);
+  if (!node || node->isFolder() || offset < 0 || count < 0) return -1;
+  FakeFiles.headerReads++;
+  if (offset >= static_cast<int64_t>(node->contents.size())) return 0;
+  size_t available = node->contents.size() - static_cast<size_t>(offset);
+  size_t copied = available < static_cast<size_t>(count) ? available : static_cast<size_t>(count);
+  std::memcpy(out, node->contents.data() + offset, copied);
+  return static_cast<int>(copied);
+}
+
 int QueryIsFolder(const char* name) {
   Node* node = Resolve(name);
   if (!node || node->attributeQueryFails) return -1;

@@ -36,6 +36,7 @@ struct FakeFileState {
   int searchesOpen = 0;               // BeginFolderSearch results not yet ended (a leak shows here)
   int setCurrentCalls = 0;
   std::vector<std::string> filesRead; // every path FakeReadFile was asked for, as given
+  int headerReads = 0;                // ReadFileBytes calls that reached a file
 };
 
 extern FakeFileState FakeFiles;

@@ -89,6 +89,21 @@ int QueryIsFolder(const char* name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
 }
 
+int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
+  if (!path || offset < 0 || count < 0) return -1;
+  // Shared for reading, writing and deleting: a look at a header must never get in another program's way.
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER position;
+  position.QuadPart = offset;
+  DWORD read = 0;
+  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) &&
+            ReadFile(file, out, static_cast<DWORD>(count), &read, nullptr);
+  CloseHandle(file);
+  return ok ? static_cast<int>(read) : -1;
+}
+
 int BrowseForFolder(char* path, int capacity) {
   if (capacity > 0) path[0] = 0;
   // 1. The browser: no owner, the desktop as root, file-system folders only, no "new folder" button.

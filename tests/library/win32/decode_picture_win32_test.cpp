@@ -137,6 +137,23 @@ TEST_F(DecodePictureTest, AFailedLoadLeavesThePreviousPictureAndItsDescription) 
   }
 }
 
+TEST_F(DecodePictureTest, AHeaderClaimingMoreThanTheStoreIsRefusedBeforeThePlatformLoaderReadsIt) {
+  // A real JPEG whose frame header is changed to claim 65000 x 65000: the platform's loader would
+  // allocate for that claim (Wine's dies on it). The file is refused from its header.
+  std::vector<uint8_t> jpeg = ReadHostFile(SourcePath("tests/fixtures/library/baseline_16x8.jpg"));
+  size_t at = 2;
+  while (at + 9 <= jpeg.size() && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0)) at += 2 + (jpeg[at + 2] << 8) + jpeg[at + 3];
+  ASSERT_LE(at + 9, jpeg.size()) << "the fixture has no baseline frame header";
+  const uint8_t claim[] = {0xFD, 0xE8, 0xFD, 0xE8};  // height, width: 65000 each, big-endian
+  std::memcpy(&jpeg[at + 5], claim, sizeof claim);
+  WriteFile(pics + "\\claims.jpg", jpeg);
+  WriteFile(pics + "\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  ASSERT_EQ(Load("good.bmp"), 1);
+  EXPECT_EQ(Load("claims.jpg"), 0);
+  EXPECT_EQ(App.PictureInfo.width, 3);
+  EXPECT_EQ(Stored(24), ThreeByTwoRgba());
+}
+
 TEST_F(DecodePictureTest, APictureLargerThanTheStoreIsRefusedOnceMeasured) {
   // An enhanced metafile costs a few bytes however large its frame: 264,600 HIMETRIC is 10,001 pixels
   // at 96 DPI, so 10,001 x 10,001 pixels, more than the store's 100,000,000.

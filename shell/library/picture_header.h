@@ -1,0 +1,28 @@
+#pragma once
+// The size a picture file's own header claims, read before the platform's loader decodes the file. The
+// loader allocates for the claimed size before it has read a single row, so a small file can claim
+// billions of pixels; the shell refuses such a file while it is still a few header bytes.
+#include <cstdint>
+
+// Reads the bytes of one file: the count read (0 at or past the end), or -1 when they cannot be read.
+class ByteSource {
+ public:
+  virtual int ReadAt(int64_t offset, uint8_t* out, int count) = 0;
+
+ protected:
+  ~ByteSource() = default;
+};
+
+struct ClaimedSize {
+  bool known;
+  int64_t width;
+  int64_t height;
+};
+
+// Recognises BMP, JPEG and GIF by their first bytes, whatever the file's name says (as the platform's
+// loader does). Unknown for any other content, and for a header that is cut short or makes no sense.
+ClaimedSize ReadClaimedSize(ByteSource& file);
+
+// 1 when the file's header claims more pixels than the picture store holds; 0 otherwise, also when
+// the claim is unknown (the decoder still checks the size it measures).
+int ClaimsMoreThanStore(ByteSource& file);
