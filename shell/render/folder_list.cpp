@@ -113,33 +113,25 @@ void DrawSmallPreview(int bx, int by) {
   SourcePicture picture = CurrentPicture();
   if (!picture.valid) return;
 
-  // Every source byte darkened to 0.36 of itself, truncated (255 -> 91, 100 -> 36).
-  uint8_t darkened[256];
-  for (int value = 0; value < 256; value++)
-    darkened[value] = static_cast<uint8_t>(static_cast<int>(Single(static_cast<float>(value) * 0.36f)));
+  // Every source byte darkened to 0.36 of itself, truncated (255 -> 91, 100 -> 36); made once.
+  struct DarkenTable {
+    uint8_t value[256];
+  };
+  static const DarkenTable darkening = [] {
+    DarkenTable table;
+    for (int value = 0; value < 256; value++)
+      table.value[value] = static_cast<uint8_t>(static_cast<int>(Single(static_cast<float>(value) * 0.36f)));
+    return table;
+  }();
+  const uint8_t* darkened = darkening.value;
 
-  // The longer side becomes 50 samples of 2 x 2 pixels (float accumulation can add a 51st).
-  const int longer = picture.width > picture.height ? picture.width : picture.height;
-  const float scale = Single(0.5f / Single(static_cast<float>(longer) / 100.0f));
-  const float step = Single(1.0f / scale);
-  const size_t stride = static_cast<size_t>(picture.width) * picture.bytesPerPixel;
-
-  int block_row = 0;
-  for (float sy = 0.0f; sy >= 0.0f && sy < static_cast<float>(picture.height);
-       sy = NextSamplePosition(sy, step), block_row++) {
-    // The picture's bottom row comes first in memory and lands on the box's bottom edge: upright.
-    const uint8_t* source_row = picture.pixels + static_cast<size_t>(sy) * stride;
-    const int y = by + 2 * block_row;
-    int block_column = 0;
-    for (float sx = 0.0f; sx >= 0.0f && sx < static_cast<float>(picture.width);
-         sx = NextSamplePosition(sx, step), block_column++) {
-      const uint8_t* pixel = source_row + static_cast<size_t>(sx) * picture.bytesPerPixel;
-      const int r = darkened[pixel[0]], g = darkened[pixel[1]], b = darkened[pixel[2]];
-      const int x = bx + 2 * block_column;
-      PutPixel(x, y, r, g, b);
-      PutPixel(x + 1, y, r, g, b);
-      PutPixel(x, y + 1, r, g, b);
-      PutPixel(x + 1, y + 1, r, g, b);
-    }
-  }
+  // The longer side becomes 50 samples of 2 x 2 pixels.
+  ForEachReducedSample(picture, 100.0f, [&](int column, int row, const uint8_t* pixel) {
+    const int r = darkened[pixel[0]], g = darkened[pixel[1]], b = darkened[pixel[2]];
+    const int x = bx + 2 * column, y = by + 2 * row;
+    PutPixel(x, y, r, g, b);
+    PutPixel(x + 1, y, r, g, b);
+    PutPixel(x, y + 1, r, g, b);
+    PutPixel(x + 1, y + 1, r, g, b);
+  });
 }

@@ -5,6 +5,7 @@
 // by a fractional step, by repeated addition in single precision, and truncated to a pixel index. The
 // exact float sequence decides which source pixels are shown and how many samples a side gets, so every
 // sum is rounded to float on its way (see Single).
+#include <cstddef>
 #include <cstdint>
 
 // Rounds to single precision. The i686 build computes floats on the x87 unit, which keeps intermediates
@@ -36,6 +37,27 @@ struct SourcePicture {
   int32_t bytesPerPixel;
 };
 SourcePicture CurrentPicture();
+
+// The reduced pictures (the small preview and the thumbnails): the longer side becomes samples_across / 2
+// samples (float accumulation can add one more). Calls sample(column, row, pixel) for every sample from
+// the bottom-left, pixel pointing at its source R, G, B; the caller draws the sample's 2 x 2 block.
+template <typename SampleFunction>
+void ForEachReducedSample(const SourcePicture& picture, float samples_across, SampleFunction sample) {
+  const int longer = picture.width > picture.height ? picture.width : picture.height;
+  const float scale = Single(0.5f / Single(static_cast<float>(longer) / samples_across));
+  const float step = Single(1.0f / scale);
+  const size_t stride = static_cast<size_t>(picture.width) * picture.bytesPerPixel;
+  int row = 0;
+  for (float sy = 0.0f; sy >= 0.0f && sy < static_cast<float>(picture.height);
+       sy = NextSamplePosition(sy, step), row++) {
+    // The picture's bottom row comes first in memory and lands at the bottom: upright.
+    const uint8_t* source_row = picture.pixels + static_cast<size_t>(sy) * stride;
+    int column = 0;
+    for (float sx = 0.0f; sx >= 0.0f && sx < static_cast<float>(picture.width);
+         sx = NextSamplePosition(sx, step), column++)
+      sample(column, row, source_row + static_cast<size_t>(sx) * picture.bytesPerPixel);
+  }
+}
 
 // Draws the picture with its lower-left corner at (x0, y0), one sample every step source pixels on both
 // axes, each sample a block x block square of unchanged R, G, B. Only the samples whose block meets the

@@ -36,29 +36,15 @@ GridShape CurrentGridShape() {
 void DrawThumbnail(int x, int y, int32_t id) {
   SourcePicture picture = CurrentPicture();
   if (!picture.valid) return;
-  const int longer = picture.width > picture.height ? picture.width : picture.height;
-  const float scale = Single(0.5f / Single(static_cast<float>(longer) / static_cast<float>(App.ThumbWidth)));
-  const float step = Single(1.0f / scale);
-  const size_t stride = static_cast<size_t>(picture.width) * picture.bytesPerPixel;
-
-  int block_row = 0;
-  for (float sy = 0.0f; sy >= 0.0f && sy < static_cast<float>(picture.height);
-       sy = NextSamplePosition(sy, step), block_row++) {
-    const uint8_t* source_row = picture.pixels + static_cast<size_t>(sy) * stride;
-    const int py = y + 2 * block_row;
-    int block_column = 0;
-    for (float sx = 0.0f; sx >= 0.0f && sx < static_cast<float>(picture.width);
-         sx = NextSamplePosition(sx, step), block_column++) {
-      const uint8_t* pixel = source_row + static_cast<size_t>(sx) * picture.bytesPerPixel;
-      const int px = x + 2 * block_column;
-      for (int dy = 0; dy < 2; dy++) {
-        for (int dx = 0; dx < 2; dx++) {
-          PutPixel(px + dx, py + dy, pixel[0], pixel[1], pixel[2]);
-          SetHit(px + dx, py + dy, id);
-        }
+  ForEachReducedSample(picture, static_cast<float>(App.ThumbWidth), [&](int column, int row, const uint8_t* pixel) {
+    const int px = x + 2 * column, py = y + 2 * row;
+    for (int dy = 0; dy < 2; dy++) {
+      for (int dx = 0; dx < 2; dx++) {
+        PutPixel(px + dx, py + dy, pixel[0], pixel[1], pixel[2]);
+        SetHit(px + dx, py + dy, id);
       }
     }
-  }
+  });
 }
 
 // Classifies the entry and, for a BMP or JPEG name, decodes it; both with BrowsedFolder current and
