@@ -52,26 +52,11 @@ class Session:
         print("screenshots: " + text, flush=True)
 
     def click_until(self, point, condition, tries=10, wait=2):
-        """Right-clicks at point until condition() holds, holding the button up to wait (times the bench's
-        factor) each time: frames are slow under an emulator, and a frame sees a press only while the
-        button is down. A press within 12 frames of the last accepted one is ignored, hence the tries."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            self.bench.right_down()
-            try:
-                if self.bench.wait_until(condition, timeout=wait):
-                    return True
-            finally:
-                self.bench.right_up()
-        return False
+        return self.bench.right_click_until(point, condition, tries, wait)
 
     def press_until(self, key, condition, timeout=10):
         self.bench.move(*REST)
-        self.bench.key_down(key)
-        try:
-            return self.bench.wait_until(condition, timeout=timeout)
-        finally:
-            self.bench.key_up(key)
+        return self.bench.hold_key_until(key, condition, timeout)
 
     def row_is_red(self, r, pan_x=PAN_X, pan_y=PAN_Y):
         """Whether list row r (from 1) is drawn in the selection's red."""

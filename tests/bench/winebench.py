@@ -777,6 +777,35 @@ class Bench:
             return predicate()
         return wait_until(checked, timeout, interval)
 
+    def hold_key_until(self, name, condition, timeout, interval=0.1):
+        """Holds a key down until condition() holds, then releases it; returns what wait_until returned.
+        With auto-repeat off a held key is one key-down however slow the frames are: exactly one press."""
+        self.key_down(name)
+        try:
+            return self.wait_until(condition, timeout, interval)
+        finally:
+            self.key_up(name)
+
+    def hold_right_until(self, condition, timeout, interval=0.1):
+        """Holds the right button down until condition() holds, then releases it; returns what wait_until
+        returned. The shell takes the press; a press and release handled in one slow frame's message
+        dispatch would be no click at all, and holding keeps them apart."""
+        self.right_down()
+        try:
+            return self.wait_until(condition, timeout, interval)
+        finally:
+            self.right_up()
+
+    def right_click_until(self, point, condition, tries, wait, interval=0.1):
+        """Presses the right button at point, holding it up to wait seconds until condition() holds, and
+        presses again up to tries times: the shell ignores a press in its first 12 frames and within 12
+        frames of the last accepted one. Returns whether the condition came to hold."""
+        for _ in range(tries):
+            self.move(*point)
+            if self.hold_right_until(condition, wait, interval):
+                return True
+        return False
+
     def start_with_window(self, exe, args, cwd, title, timeout=30, attempts=3):
         """Starts a program and waits until its window titled title is shown; returns (WinProcess, Window).
         A start that falls into the emulator's fault loop is ended and made again, up to attempts times."""

@@ -288,11 +288,7 @@ class ShellDriver:
         """Holds a key until until(screen) holds (auto-repeat is off, so it acts once); returns whether it
         did. Frames alone cannot tell that the key has arrived: the cross follows the pointer directly,
         while the key reaches the shell's hook through its message queue."""
-        self.bench.key_down(name)
-        try:
-            return self.bench.wait_until(lambda: until(self.bench.screen()), timeout, 0.1)
-        finally:
-            self.bench.key_up(name)
+        return self.bench.hold_key_until(name, lambda: until(self.bench.screen()), timeout)
 
     def select(self, row):
         return self.click(row, lambda s: red_row(s) == row)

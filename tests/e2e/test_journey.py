@@ -25,7 +25,6 @@ import shutil
 import signal
 import struct
 import tempfile
-import time
 import unittest
 import wave
 
@@ -156,29 +155,13 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
     # -- acting --------------------------------------------------------------------------------------------
 
     def right_click_until(self, point, condition, tries=10, wait=2):
-        """Right-clicks at point until condition() holds, holding the button for up to wait (times the
-        bench's factor) each time: a frame sees a press only while one of its message dispatches falls
-        between down and up, and frames are slow under an emulator. A press within 12 frames of the last
-        accepted one is ignored, hence the further tries; pressing again is safe because every condition
-        here shows within those 12 frames of the press that was accepted."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            self.bench.right_down()
-            try:
-                if self.bench.wait_until(condition, timeout=wait):
-                    return True
-            finally:
-                self.bench.right_up()
-        return False
+        """Pressing again after an unanswered press is safe: every condition here shows within the 12
+        frames in which the shell ignores further presses after the one it took."""
+        return self.bench.right_click_until(point, condition, tries, wait)
 
     def press_until(self, key, condition, timeout=10):
-        """Holds key (seen by one frame: auto-repeat is off) until condition() holds."""
         self.bench.move(*REST)
-        self.bench.key_down(key)
-        try:
-            return self.bench.wait_until(condition, timeout=timeout)
-        finally:
-            self.bench.key_up(key)
+        return self.bench.hold_key_until(key, condition, timeout)
 
     def end_processes(self, pids, title):
         """Ends the given Wine processes and waits until no window titled title is shown. Ending them is

@@ -83,19 +83,7 @@ class NavigationUpToTheFolderBrowser(unittest.TestCase):
         return windows
 
     def right_click_until(self, point, condition, tries=6, wait=3):
-        """Presses the right button at point and holds it until condition() holds, then releases it. The
-        hook sets the click on the press and clears it on the release, so a press and release handled in
-        one slow frame's message dispatch would be no click at all; holding avoids that. The shell ignores
-        a press within 12 frames of the last accepted one, so an unanswered press is repeated."""
-        self.bench.move(*point)
-        for _ in range(tries):
-            self.bench.right_down()
-            try:
-                if self.bench.wait_until(condition, timeout=wait, interval=0.5):
-                    return True
-            finally:
-                self.bench.right_up()
-        return False
+        return self.bench.right_click_until(point, condition, tries, wait, interval=0.5)
 
     def expect(self, holds, tag, text):
         """Fails with text and a screenshot (taken only then: a saved screen costs seconds)."""

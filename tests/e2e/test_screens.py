@@ -14,7 +14,6 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from winebench import Bench, TIME_FACTOR, dist
@@ -157,11 +156,7 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
         ignored, so an unanswered press is repeated."""
         for _ in range(tries):
             self.bench.move(*point)
-            self.bench.right_down()
-            try:
-                done = self.bench.wait_until(condition, timeout=wait, interval=0.2)
-            finally:
-                self.bench.right_up()
+            done = self.bench.hold_right_until(condition, wait, interval=0.2)
             # The cursor cross is drawn where the pointer is and can cover what the condition reads: look
             # again with the pointer parked before pressing once more (a second press would act again).
             self.bench.move(*PARK)
@@ -170,14 +165,8 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
         return False
 
     def press_until(self, key, condition, timeout=10):
-        """Holds key until condition() holds. With auto-repeat off a held key is one key-down however slow
-        the frames are, so holding is exactly one press."""
         self.bench.move(*PARK)
-        self.bench.key_down(key)
-        try:
-            return self.bench.wait_until(condition, timeout, 0.2)
-        finally:
-            self.bench.key_up(key)
+        return self.bench.hold_key_until(key, condition, timeout, interval=0.2)
 
     # -- the test ---------------------------------------------------------------------------------------
 

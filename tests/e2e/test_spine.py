@@ -40,12 +40,8 @@ class ShellSession:
         drops (the first one after the pointer enters a window can be) is made again after a while."""
         deadline = time.monotonic() + timeout * winebench.TIME_FACTOR
         while time.monotonic() < deadline:
-            self.bench.key_down(key)
-            try:
-                if self.bench.wait_until(lambda: condition(self.bench.window("GAME")), 2.0, 0.1):
-                    return True
-            finally:
-                self.bench.key_up(key)
+            if self.bench.hold_key_until(key, lambda: condition(self.bench.window("GAME")), 2.0):
+                return True
         return False
 
 

@@ -74,11 +74,7 @@ class Utf8NamesEndToEnd(unittest.TestCase):
             # The second click opens the player, whose window is placed over the list on this small
             # display: hold the click until the window is there, then close it and wait until it is gone.
             shell.frames(13, 4)
-            bench.right_down()
-            try:
-                opened = bench.wait_until(lambda: bench.window(driven.PLAYER_TITLE), driven.STEP_TIMEOUT)
-            finally:
-                bench.right_up()
+            opened = bench.hold_right_until(lambda: bench.window(driven.PLAYER_TITLE), driven.STEP_TIMEOUT)
             expect(opened, "the player's window for %s" % SONG)
             bench.close_window(opened)
             expect(bench.wait_until(lambda: bench.window(driven.PLAYER_TITLE) is None, driven.STEP_TIMEOUT),
