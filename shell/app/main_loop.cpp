@@ -59,23 +59,32 @@ void RestorePan() {
   App.PanY = App.SavedPanY;
 }
 
+// The grid forgets the list's pan (it comes back with the list) and loads its pictures anew.
+void SwitchToGrid() {
+  App.ListView = 0;
+  App.PreviewOpen = 0;
+  App.GridRedraw = 1;
+  SavePan();
+  App.PanX = App.PanY = 0;
+  App.PictureLoaded = 0;
+}
+
+void SwitchToList() {
+  App.ListView = 1;
+  App.PreviewOpen = 0;
+  App.GridRedraw = 0;
+  RestorePan();
+  ShowSelectedPicture();
+  ComposeListBackdrop();
+}
+
 // T: list -> grid, grid -> list; nothing while the large preview is open.
 void ToggleViewByKey() {
   if (App.ListView == 1) {
-    App.ListView = 0;
-    App.PreviewOpen = 0;
-    App.GridRedraw = 1;
-    SavePan();
-    App.PanX = App.PanY = 0;
-    App.PictureLoaded = 0;
+    SwitchToGrid();
     SleepMilliseconds(180);
   } else if (App.PreviewOpen == 0) {
-    App.ListView = 1;
-    App.PreviewOpen = 0;
-    App.GridRedraw = 0;
-    RestorePan();
-    ShowSelectedPicture();
-    ComposeListBackdrop();
+    SwitchToList();
     SleepMilliseconds(180);
   }
   App.GridStart = App.Selection;
@@ -83,25 +92,12 @@ void ToggleViewByKey() {
 
 // The "THUMBNAILS" label: the same switch with a rescan and without sleeping.
 void ToggleViewByButton() {
-  if (App.ListView == 0) {
-    App.ListView = 1;
-    App.PreviewOpen = 0;
-    App.GridRedraw = 0;
-    Rescan();
-    App.GridStart = App.Selection;
-    RestorePan();
-    ShowSelectedPicture();
-    ComposeListBackdrop();
-  } else {
-    App.ListView = 0;
-    App.PreviewOpen = 0;
-    App.GridRedraw = 1;
-    Rescan();
-    App.GridStart = App.Selection;
-    SavePan();
-    App.PanX = App.PanY = 0;
-    App.PictureLoaded = 0;
-  }
+  Rescan();
+  App.GridStart = App.Selection;
+  if (App.ListView == 0)
+    SwitchToList();
+  else
+    SwitchToGrid();
 }
 
 void EarlyKeys() {
