@@ -14,6 +14,7 @@
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/folders.h"
 #include "shell/render/screens.h"
+#include "tests/render/screen_fixtures.h"
 
 namespace {
 
@@ -49,25 +50,6 @@ void SetUpShell() {
   // The cursor in the middle of the window (screen pixels; the window covers the desktop).
   Fake.cursorX = BenchWidth * BenchScale / 2;
   Fake.cursorY = BenchHeight * BenchScale / 2;
-}
-
-// A picture in the Loader as a decode leaves it: R, G, B, A, bottom row first, never black.
-void PutBenchPicture(int width, int height) {
-  uint8_t* out = App.Loader.pixels;
-  for (int y = 0; y < height; y++) {
-    for (int x = 0; x < width; x++, out += 4) {
-      out[0] = static_cast<uint8_t>(1 + (x * 7 + y * 3) % 255);
-      out[1] = static_cast<uint8_t>(1 + (x * 13 + y * 29) % 255);
-      out[2] = static_cast<uint8_t>(1 + (x * 5 + y * 11 + 40) % 255);
-      out[3] = 255;
-    }
-  }
-  App.Loader.width = width;
-  App.Loader.height = height;
-  App.PictureInfo.width = width;
-  App.PictureInfo.height = height;
-  App.PictureInfo.bitsPerPixel = 32;
-  App.PictureInfo.format = PictureFormatRgba;
 }
 
 void Put32(std::vector<uint8_t>* file, size_t at, uint32_t value) {
@@ -119,7 +101,7 @@ void SetUpListScene() {
   App.Selection = 7;
   App.ListView = 1;
   // A small preview in the backdrop, as after start-up on a picture.
-  PutBenchPicture(640, 480);
+  PutPicture(640, 480);
   App.PreviewShown = 1;
   ComposeListBackdrop();
 }
@@ -141,7 +123,7 @@ const char* GridPicturePath(int index) { return GridPaths[index]; }
 
 void SetUpPreviewScene(float step, int follow) {
   SetUpShell();
-  PutBenchPicture(BenchPreviewWidth, BenchPreviewHeight);
+  PutPicture(BenchPreviewWidth, BenchPreviewHeight);
   App.ListView = 0;
   App.PreviewOpen = 1;
   App.GridRedraw = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures, folder entries and buffer probes shared by the screen tests.
+// Pictures, folder entries and buffer probes shared by the screen tests (and the native benchmarks).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
