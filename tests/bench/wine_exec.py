@@ -66,7 +66,7 @@ def describe(code):
         return "signal %d" % -code
     if code == 124:
         return "code 124 (time-out, killed)"
-    return "code %d (0x%08X)" % (code, code & 0xFFFFFFFF)
+    return "code %d" % code
 
 
 if __name__ == "__main__":
