@@ -1,7 +1,7 @@
 # Entry points:
 #   make run [DIR=/some/folder]  build and start Varnholt under Wine (on the sample folder by default)
-#   make test                    build both configurations and run every test (also under ASan/UBSan, and
-#                                a short run of every fuzz target)
+#   make test                    build both configurations and run every test (also under ASan/UBSan and
+#                                under TSan, and a short run of every fuzz target)
 #   make fuzz [FUZZ_SECONDS=60]  run every fuzz target for a while; reports executions and coverage
 #   make dist                    the shipped programs in dist/
 #   make screenshots             docs/screenshots/ from the real programs under Wine
@@ -9,7 +9,7 @@ SHELL := /bin/bash
 DIR ?=
 SAMPLE := build/sample
 
-.PHONY: all deps native win32 windows-tests dist test run clean asan fuzz
+.PHONY: all deps native win32 windows-tests dist test run clean asan tsan fuzz
 
 all: dist
 
@@ -23,6 +23,12 @@ native: deps
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
+
+# The native tests again under ThreadSanitizer: the input hooks' thread and the decode workers hand work
+# to the main loop, and a data race there is a fault even when every test passes.
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan
 
 win32: deps
 	@cmake --preset win32 >/dev/null
@@ -39,11 +45,12 @@ dist: win32
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
-test: native asan windows-tests dist
+test: native asan tsan windows-tests dist
 	@status=0; \
 	bash scripts/check-dist.sh || status=1; \
 	ctest --preset native || status=1; \
 	ctest --preset asan || status=1; \
+	ctest --preset tsan || status=1; \
 	bash scripts/fuzz.sh --smoke || status=1; \
 	preset=$$(bash scripts/windows-test-preset.sh); \
 	if [ "$$preset" = win64 ]; then \
