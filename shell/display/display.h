@@ -22,5 +22,8 @@ void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom);
 int DesktopWidth();    // SM_CXSCREEN
 int DesktopHeight();   // SM_CYSCREEN
 void SleepMilliseconds(int milliseconds);
+// Wakes the main loop when it waits for something to change (any thread may call it; calls that come
+// while the loop is busy leave one wake-up pending for its next wait).
+void WakeMainLoop();
 // A fixed-text message box for failures the shell cannot go on after (allocation at start-up).
 void ShowFatalMessage(const char* text);

@@ -54,6 +54,7 @@ int DesktopWidth() { return Fake.desktopWidth; }
 int DesktopHeight() { return Fake.desktopHeight; }
 void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
 void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
+void WakeMainLoop() { Fake.wakes++; }
 
 void InstallInputHooks() {}
 

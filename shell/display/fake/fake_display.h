@@ -24,6 +24,7 @@ struct FakeDisplay {
   struct Event { unsigned message; int code; };
   std::vector<Event> pending;
   int pumps = 0;
+  int wakes = 0;                  // WakeMainLoop calls
 };
 
 extern FakeDisplay Fake;

@@ -8,6 +8,8 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // The low-level hook procedures; they record through KeyboardHookEvent / MouseHookEvent (input.cpp).
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
+// The auto-reset event behind WakeMainLoop; null when it could not be made (the loop then never idles).
+HANDLE MainLoopWakeEvent();
 
 // The window class name, registered at each creation and unregistered at each destruction.
 constexpr const char* ShellWindowClass = "OpenGL";
