@@ -120,6 +120,9 @@ void DrawThumbnailGrid() {
   App.Selection = App.GridStart;
 }
 
+// The page is built whole within DrawThumbnailGrid, so no cell is ever left to fill in later.
+int GridPageFilling() { return 0; }
+
 void PageForward() {
   App.GridRedraw = 1;
   App.ListView = 0;
