@@ -2,6 +2,37 @@
 
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
+#include "shell/display/input_queue.h"
+
+namespace {
+InputQueue RecordedInput;
+
+void ApplyRecordedInput() {
+  InputEvent event;
+  while (RecordedInput.Pop(&event)) {
+    if (event.code >= 0)
+      KeyboardHookEvent(event.message, static_cast<uint32_t>(event.code));
+    else
+      MouseHookEvent(event.message);
+  }
+}
+}  // namespace
+
+void RecordHookEvent(uint32_t message, int32_t code) {
+  const bool kept = code >= 0 ? message == MessageKeyDown || message == MessageKeyUp
+                              : message == MessageRightDown || message == MessageRightUp;
+  // A full queue drops the event: only possible when the main loop has not ended a frame for minutes.
+  if (kept) RecordedInput.Push(InputEvent{message, code});
+  WakeMainLoop();
+}
+
+int RecordedInputWaiting() { return RecordedInput.HasWaiting() ? 1 : 0; }
+
+void DiscardRecordedInput() {
+  InputEvent event;
+  while (RecordedInput.Pop(&event)) {
+  }
+}
 
 void KeyboardHookEvent(uint32_t message, uint32_t vkCode) {
   if (vkCode > 255) return;
@@ -28,14 +59,18 @@ void DrainMessages(int passes) {
     while (PumpOneMessage()) {
     }
   }
+  // Input that came while the shell closes acts on nothing.
+  DiscardRecordedInput();
 }
 
 void EndFrameInput() {
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;
-  // The hooks run inside this dispatch; what they record is what the next frame reads.
   while (PumpOneMessage()) {
   }
+  // Everything the hooks saw since the last end of frame, in order: a key pressed and released within
+  // one frame (or one pause) is not seen, as a key held through it is.
+  ApplyRecordedInput();
 }
 
 int MapCursorPixel(int offset, int extent, int size) {

@@ -3,7 +3,11 @@
 #include <cstdint>
 
 // ---- Implemented per platform ----
+// Starts the thread that installs the low-level keyboard and mouse hooks and services them, and returns
+// once they are installed (a hook that cannot be installed leaves its handle null and its input unseen).
 void InstallInputHooks();
+// Stops that thread, which removes both hooks first. Does nothing when no hooks are installed.
+void RemoveInputHooks();
 // Removes and dispatches one pending message of the thread; 1 if it did, 0 if the queue was empty.
 int PumpOneMessage();
 
@@ -14,11 +18,22 @@ constexpr uint32_t MessageRightDown = 516;   // WM_RBUTTONDOWN
 constexpr uint32_t MessageRightUp = 517;     // WM_RBUTTONUP
 constexpr int ClickDebounceFrames = 12;
 
-// What the low-level hook procedures record, called by them for every HC_ACTION event.
+// Called by the hook procedures, on the hooks' own thread, for every HC_ACTION event (code: the
+// virtual-key code for the keyboard, -1 for the mouse). Keeps the key and right-button events for the
+// main loop and wakes it; any other mouse event (the pointer moved) only wakes it.
+void RecordHookEvent(uint32_t message, int32_t code);
+// Whether recorded events wait for the main loop's next end of frame.
+int RecordedInputWaiting();
+// Drops every recorded event: input that a modal dialog of the shell's own took while it was shown.
+void DiscardRecordedInput();
+
+// What a recorded event does to the input state, applied by the main loop in the order they came.
 void KeyboardHookEvent(uint32_t message, uint32_t vkCode);
 void MouseHookEvent(uint32_t message);
 
 void DrainMessages(int passes);
+// Clears the frame's keys and click, dispatches the thread's window messages, then applies the input
+// recorded since the last end of frame: what the next frame reads.
 void EndFrameInput();
 
 // Cursor mapping for drawing (scaled by the size less one) and for the HitMap (scaled by the full size).

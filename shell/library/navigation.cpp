@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/app/app_state.h"
+#include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
 #include "shell/render/screens.h"
@@ -66,6 +67,7 @@ void PickFolder() {
   // shell when this frame goes on (Escape would end the program).
   for (int32_t& key : App.KeyState) key = 0;
   App.ClickFlag = 0;
+  DiscardRecordedInput();
   if (result == BrowseChosen && chosen[0]) {
     CopyFolder(App.BrowsedFolder, chosen);
     CopyFolder(App.FallbackFolder, chosen);

@@ -114,15 +114,19 @@ TEST_F(NavigationTest, TheBrowserSetsTheFallbackOnlyWhenItYieldsAPath) {
 
 TEST_F(NavigationTest, InputTheBrowserConsumedDoesNotActOnTheShellAfterwards) {
   // The hooks see the Escape that cancels the dialog and a right-click on it; the shell must not then
-  // quit or take a click in the rest of the frame.
+  // quit or take a click, neither in the rest of the frame nor in the next one.
   Browse("D:\\photos\\");
+  App.FrameCounter = 100;
   FakeFiles.browseScript = {{BrowseCancelled, "", [] {
-                               KeyboardHookEvent(MessageKeyDown, 27);
-                               App.FrameCounter = 100;
-                               MouseHookEvent(MessageRightDown);
+                               App.KeyState[27] = 1;  // as seen before the dialog came up
+                               RecordHookEvent(MessageKeyDown, 27);
+                               RecordHookEvent(MessageRightDown, -1);
                              }}};
   GoUp();
   ExpectFolderChangedTo("C:\\Varnholt");
+  EXPECT_EQ(App.KeyState[27], 0);
+  EXPECT_EQ(App.ClickFlag, 0);
+  EndFrameInput();
   EXPECT_EQ(App.KeyState[27], 0);
   EXPECT_EQ(App.ClickFlag, 0);
 }

@@ -16,6 +16,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   InstallInputHooks();
   MainLoop();
+  // Every way out of the loop (Esc, the window closed, a window or buffers that could not be made again)
+  // comes here: the hooks and their thread go before the rest is released.
+  RemoveInputHooks();
   ShutDown();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;

@@ -5,8 +5,13 @@
 #include "shell/display/input.h"
 
 FakeDisplay Fake;
+std::atomic<int> FakeWakes{0};
 
-void ResetFakeDisplay() { Fake = FakeDisplay(); }
+void ResetFakeDisplay() {
+  Fake = FakeDisplay();
+  FakeWakes = 0;
+  DiscardRecordedInput();
+}
 
 static int fake_window_token;
 
@@ -54,18 +59,17 @@ int DesktopWidth() { return Fake.desktopWidth; }
 int DesktopHeight() { return Fake.desktopHeight; }
 void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
 void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
-void WakeMainLoop() { Fake.wakes++; }
+void WakeMainLoop() { FakeWakes++; }
 
-void InstallInputHooks() {}
+void InstallInputHooks() { Fake.hooksInstalled++; }
+void RemoveInputHooks() { Fake.hooksRemoved++; }
 
+// Each pump stands for the moment an event reaches the hooks: it is recorded as the hooks' thread would.
 int PumpOneMessage() {
   Fake.pumps++;
   if (Fake.pending.empty()) return 0;
   FakeDisplay::Event event = Fake.pending.front();
   Fake.pending.erase(Fake.pending.begin());
-  if (event.code >= 0)
-    KeyboardHookEvent(event.message, static_cast<uint32_t>(event.code));
-  else
-    MouseHookEvent(event.message);
+  RecordHookEvent(event.message, event.code);
   return 1;
 }

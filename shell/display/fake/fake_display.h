@@ -1,6 +1,7 @@
 #pragma once
 // The native test double of the window, presentation and system services: it records what the shell
 // asked of the platform, and the tests set what the platform reports (desktop size, cursor, window).
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,11 @@ struct FakeDisplay {
   struct Event { unsigned message; int code; };
   std::vector<Event> pending;
   int pumps = 0;
-  int wakes = 0;                  // WakeMainLoop calls
+  int hooksInstalled = 0;
+  int hooksRemoved = 0;
 };
 
 extern FakeDisplay Fake;
+// WakeMainLoop calls; other threads make them, hence apart from Fake and atomic.
+extern std::atomic<int> FakeWakes;
 void ResetFakeDisplay();
