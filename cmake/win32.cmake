@@ -1,5 +1,5 @@
 # Windows configuration: the two programs, statically linked, and their Windows-side tests under Wine.
-set(WIN32_LIBS opengl32 glu32 gdi32 ole32 oleaut32 uuid shell32 comctl32 user32 kernel32)
+set(WIN32_LIBS opengl32 glu32 gdi32 ole32 oleaut32 uuid shell32 comctl32 winmm user32 kernel32)
 set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 # The picture store alone is 400,000,000 bytes: a 32-bit process may use the upper 2 GB of address space.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

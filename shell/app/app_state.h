@@ -7,6 +7,7 @@
 // fresh record with ResetAppState().
 #include <cstdint>
 
+#include "shell/app/clock.h"
 #include "shell/library/folder_table.h"
 #include "shell/library/texture_loader.h"
 
@@ -65,6 +66,14 @@ struct AppState {
   void* KeyboardHook = nullptr;     // HHOOK
   int32_t QuitRequested = 0;
   int32_t FrameCounter = 0;
+
+  // Frame pacing: what the last frame was drawn from, so that the loop can tell whether the next frame
+  // would show anything new (shell/app/frame_pacing.h)
+  int32_t FrameActed = 0;           // keys, a click or a requested rescan acted in the last frame
+  int32_t DrawnCursorX = 0;         // the cursor's screen position when it began
+  int32_t DrawnCursorY = 0;
+  char DrawnClock[ClockTextBytes] = {};  // the clock or date text it showed
+  int32_t WindowNeedsFrame = 0;     // the window was shown, uncovered or resized since
 
   // Buffers: LogicalWidth x LogicalHeight cells, rows bottom-up (row 0 is the bottom row on screen)
   uint8_t* ScreenBuffer = nullptr;  // R, G, B, A

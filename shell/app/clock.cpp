@@ -64,3 +64,16 @@ void DayFirstDate(const char* date_string, char* out, size_t out_bytes) {
   const char* year = fields[2];
   std::snprintf(out, out_bytes, "%s/%s/%s", day, month, year);
 }
+
+void FormatShownClock(int mode, char* out, size_t out_bytes) {
+  if (!out || out_bytes == 0) return;
+  out[0] = 0;
+  char raw[9] = {};
+  if (mode == 1) {
+    ReadClockTime(raw);
+    TwelveHourTime(raw, out, out_bytes);
+  } else if (mode == 2) {
+    ReadClockDate(raw);
+    DayFirstDate(raw, out, out_bytes);
+  }
+}

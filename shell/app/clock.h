@@ -5,6 +5,8 @@
 // ---- Implemented per platform: the runtime's _strtime ("HH:MM:SS", 24-hour) and _strdate ("MM/DD/YY") ----
 void ReadClockTime(char out[9]);
 void ReadClockDate(char out[9]);
+// Milliseconds (1 to 1000) until the clock's next second begins.
+int MillisecondsToNextSecond();
 
 // ---- Implemented once (clock.cpp) ----
 constexpr size_t ClockTextBytes = 32;
@@ -15,3 +17,6 @@ void TwelveHourTime(const char* time_string, char* out, size_t out_bytes);
 // "MM/DD/YY" to "DD/MM/YY": split at ':', '/', ' ', '-', ',', tab and line feed, then day, month, year.
 // Missing fields are empty.
 void DayFirstDate(const char* date_string, char* out, size_t out_bytes);
+// The text the status bar shows for a clock mode: 1 the time on the 12-hour dial, 2 the date day first,
+// any other mode nothing (an empty text).
+void FormatShownClock(int mode, char* out, size_t out_bytes);

@@ -1,9 +1,11 @@
 // The frame loop: draw the current screen, handle the last frame's click and keys, compose the overlay,
-// present. There is no frame timer; the sleeps after commands are the only waits and double as debounce
-// for keys held down (the keyboard's auto-repeat brings them back in later frames).
+// present. Frames are paced to the display and stop while nothing changes (frame_pacing.h); the sleeps
+// after commands double as debounce for keys held down (the keyboard's auto-repeat brings them back in
+// later frames).
 #include <cstring>
 
 #include "shell/app/app_state.h"
+#include "shell/app/frame_pacing.h"
 #include "shell/app/shell.h"
 #include "shell/app/status_bar.h"
 #include "shell/display/display.h"
@@ -292,6 +294,7 @@ void ApplyLayout(int preset) {
 int RunFrame() {
   // 1.
   if (App.QuitRequested != 0) return 0;
+  NoteFrameInputs();
   // 2-4. The current screen; each ends with its copy into the ViewBuffer.
   if (App.ListView == 1) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
@@ -327,6 +330,5 @@ int RunFrame() {
 }
 
 void MainLoop() {
-  while (RunFrame()) {
-  }
+  while (RunFrame()) WaitForNextFrame();
 }

@@ -129,15 +129,8 @@ void DrawStatusBar() {
 
   // 5-6. The clock or the date on the second credit line's row, at the right.
   if (App.ClockMode == 1 || App.ClockMode == 2) {
-    char raw[9] = {};
     char shown[ClockTextBytes];
-    if (App.ClockMode == 1) {
-      ReadClockTime(raw);
-      TwelveHourTime(raw, shown, sizeof shown);
-    } else {
-      ReadClockDate(raw);
-      DayFirstDate(raw, shown, sizeof shown);
-    }
+    FormatShownClock(App.ClockMode, shown, sizeof shown);
     FormatText("%s", shown);
     DrawYellowText(App.LogicalWidth - 50, 16 + lift);
   }

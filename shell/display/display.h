@@ -22,6 +22,11 @@ void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom);
 int DesktopWidth();    // SM_CXSCREEN
 int DesktopHeight();   // SM_CYSCREEN
 void SleepMilliseconds(int milliseconds);
+// Waits until one display refresh period (the display's own rate, 60 Hz when it reports none) has passed
+// since the last call returned, without spinning: at most one frame per refresh.
+void HoldFramePeriod();
+// Waits until WakeMainLoop is called, a message for the shell's thread arrives, or timeout_ms pass.
+void WaitForActivity(int timeout_ms);
 // Wakes the main loop when it waits for something to change (any thread may call it; calls that come
 // while the loop is busy leave one wake-up pending for its next wait).
 void WakeMainLoop();

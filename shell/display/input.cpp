@@ -66,9 +66,13 @@ void DrainMessages(int passes) {
 void EndFrameInput() {
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;
+  TakeWaitingInput();
+}
+
+void TakeWaitingInput() {
   while (PumpOneMessage()) {
   }
-  // Everything the hooks saw since the last end of frame, in order: a key pressed and released within
+  // Everything the hooks saw since the input was last taken, in order: a key pressed and released within
   // one frame (or one pause) is not seen, as a key held through it is.
   ApplyRecordedInput();
 }

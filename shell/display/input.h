@@ -35,6 +35,9 @@ void DrainMessages(int passes);
 // Clears the frame's keys and click, dispatches the thread's window messages, then applies the input
 // recorded since the last end of frame: what the next frame reads.
 void EndFrameInput();
+// Dispatches the thread's window messages and applies the input recorded since, without clearing what
+// the frame already holds: for input that comes while the loop waits between frames.
+void TakeWaitingInput();
 
 // Cursor mapping for drawing (scaled by the size less one) and for the HitMap (scaled by the full size).
 int CursorPixelX(void* window);

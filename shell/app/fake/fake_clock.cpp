@@ -7,6 +7,7 @@
 namespace {
 char FakeTime[9] = "00:00:00";
 char FakeDate[9] = "01/01/24";
+int FakeToNextSecond = 1000;
 
 void CopyClockText(char destination[9], const char* source) {
   std::snprintf(destination, 9, "%s", source ? source : "");
@@ -16,10 +17,14 @@ void CopyClockText(char destination[9], const char* source) {
 void SetFakeClockTime(const char* time_string) { CopyClockText(FakeTime, time_string); }
 void SetFakeClockDate(const char* date_string) { CopyClockText(FakeDate, date_string); }
 
+void SetFakeMillisecondsToNextSecond(int milliseconds) { FakeToNextSecond = milliseconds; }
+
 void ResetFakeClock() {
+  FakeToNextSecond = 1000;
   CopyClockText(FakeTime, "00:00:00");
   CopyClockText(FakeDate, "01/01/24");
 }
 
 void ReadClockTime(char out[9]) { CopyClockText(out, FakeTime); }
 void ReadClockDate(char out[9]) { CopyClockText(out, FakeDate); }
+int MillisecondsToNextSecond() { return FakeToNextSecond; }

@@ -60,6 +60,16 @@ int DesktopHeight() { return Fake.desktopHeight; }
 void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
 void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
 void WakeMainLoop() { FakeWakes++; }
+void HoldFramePeriod() { Fake.holds++; }
+
+void WaitForActivity(int timeout_ms) {
+  const size_t index = Fake.waits.size();
+  Fake.waits.push_back(timeout_ms);
+  if (index < Fake.duringWaits.size())
+    Fake.duringWaits[index]();
+  else
+    App.QuitRequested = 1;
+}
 
 void InstallInputHooks() { Fake.hooksInstalled++; }
 void RemoveInputHooks() { Fake.hooksRemoved++; }

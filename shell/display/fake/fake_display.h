@@ -2,6 +2,7 @@
 // The native test double of the window, presentation and system services: it records what the shell
 // asked of the platform, and the tests set what the platform reports (desktop size, cursor, window).
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct FakeDisplay {
   std::vector<Event> pending;
   int pumps = 0;
   int hooksInstalled = 0;
+  int holds = 0;                  // HoldFramePeriod calls
+  std::vector<int> waits;         // every WaitForActivity's time-out, in order
+  // What happens during each WaitForActivity, in order (input arriving, time passing); once they are
+  // used up a wait ends the run (QuitRequested), so a loop that would wait forever ends instead.
+  std::vector<std::function<void()>> duringWaits;
   int hooksRemoved = 0;
 };
 

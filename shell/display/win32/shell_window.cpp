@@ -56,6 +56,15 @@ void SetInitialGlState() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);  // blending itself stays disabled
 }
 
+// WGL_EXT_swap_control, when the driver offers it: SwapBuffers then waits for the display's refresh.
+void RequestSwapInterval(int interval) {
+  typedef BOOL(WINAPI * SwapIntervalProc)(int);
+  PROC address = wglGetProcAddress("wglSwapIntervalEXT");
+  if (!address) return;
+  SwapIntervalProc set_interval = reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(address));
+  set_interval(interval);
+}
+
 }  // namespace
 
 int CreateShellWindow() {
@@ -133,8 +142,9 @@ int CreateShellWindow() {
   SetForegroundWindow(window);
   SetFocus(window);
 
-  // 11. The GL state.
+  // 11. The GL state, and one swap per display refresh where the driver can hold the swap to it.
   SetInitialGlState();
+  RequestSwapInterval(1);
 
   // 12. The shell draws its own crosshair at the cursor.
   ShowCursor(FALSE);
@@ -166,7 +176,16 @@ void DestroyShellWindow() {
 LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_ACTIVATE:
+      App.WindowNeedsFrame = 1;
       return 0;
+    case WM_PAINT:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+    case WM_DISPLAYCHANGE:
+      // Shown, uncovered or resized: the loop may be waiting with nothing else to draw, so the next frame
+      // puts the screen back. Painting itself (validating the area) is left to the default procedure.
+      App.WindowNeedsFrame = 1;
+      break;
     case WM_CLOSE:
       // Closing only ends the main loop; the window stays until the process ends.
       App.QuitRequested = 1;

@@ -1,0 +1,62 @@
+#include "shell/app/frame_pacing.h"
+
+#include <cstring>
+
+#include "shell/app/app_state.h"
+#include "shell/app/clock.h"
+#include "shell/display/display.h"
+#include "shell/display/input.h"
+#include "shell/render/screens.h"
+
+namespace {
+
+int AnyInputHeld() {
+  if (App.ClickFlag != 0) return 1;
+  for (int32_t key : App.KeyState)
+    if (key != 0) return 1;
+  return 0;
+}
+
+}  // namespace
+
+void NoteFrameInputs() {
+  App.FrameActed = AnyInputHeld() || App.RescanRequested == 1;
+  int x = 0, y = 0;
+  ReadCursorScreenPosition(&x, &y);
+  App.DrawnCursorX = x;
+  App.DrawnCursorY = y;
+  FormatShownClock(App.ClockMode, App.DrawnClock, sizeof App.DrawnClock);
+  App.WindowNeedsFrame = 0;
+}
+
+int NextFrameNeeded() {
+  if (App.QuitRequested != 0) return 1;
+  // Keys and a click to act on, or a command of the last frame whose effect shows in the next one (the
+  // late keys and the rescan act after the frame was presented, a view switch draws its screen in the
+  // following frame).
+  if (AnyInputHeld() || App.FrameActed) return 1;
+  // Work the loop itself has asked for.
+  if (App.GridRedraw == 1 || App.RescanRequested == 1 || GridPageFilling()) return 1;
+  // Rules counted in frames keep counting: the first frames and the 12 after an accepted click, in which
+  // a right-click is ignored.
+  if (App.FrameCounter <= App.ClickStamp + ClickDebounceFrames) return 1;
+  if (App.WindowNeedsFrame != 0) return 1;
+  // The cursor cross and the large preview follow the pointer.
+  int x = 0, y = 0;
+  ReadCursorScreenPosition(&x, &y);
+  if (x != App.DrawnCursorX || y != App.DrawnCursorY) return 1;
+  char clock[ClockTextBytes];
+  FormatShownClock(App.ClockMode, clock, sizeof clock);
+  return std::strcmp(clock, App.DrawnClock) != 0 ? 1 : 0;
+}
+
+void WaitForNextFrame() {
+  HoldFramePeriod();
+  // Input that came during the hold acts in the next frame rather than the one after it.
+  TakeWaitingInput();
+  while (!NextFrameNeeded()) {
+    // The clock is the one thing that changes on its own; a millisecond past its second is enough.
+    WaitForActivity(MillisecondsToNextSecond() + 1);
+    TakeWaitingInput();
+  }
+}
