@@ -12,13 +12,18 @@ Usage:
         shot = b.screen(); shot.pixel(10, 10)           # (r, g, b) read back from the X server
         code = p.wait(10)                               # exit code, or None on time-out
 
+        b.cores_busy(10)                                # cores busy of every process of the prefix, 10 s
+        notepad = b.start_notepad()                     # Wine's Notepad in the same prefix
+        summary(notepad.latencies(8))                   # key press to glyph shown: median, max (seconds)
+
 Everything the bench started (the programs, the prefix's wineserver and its services, Xvfb) is ended when
 the `with` block is left, also when a test fails or raises.
 
 Each Bench has its own prefix: low-level hooks see every input of a wineserver, so benches that run side by
 side must not share one. The prefix is a copy of a base prefix that is created once (wineboot takes from
 15 s natively to several minutes under emulation) in the cache folder ($VARNHOLT_WINE_CACHE, by default
-~/.cache/varnholt) under a file lock, so that parallel tests build it only once. The copy hard-links the big
+~/.cache/varnholt) under a file lock, so that parallel tests build it only once. 64-bit programs get a base
+of their own (prefix-base-win64), made with the 64-bit loader alone. The copy hard-links the big
 files (the built-in DLLs, which nothing writes) and copies the small ones (registry, ini files), which Wine
 rewrites in place; it takes well under a second.
 
@@ -339,7 +344,19 @@ class WinProcess:
 # ---------------------------------------------------------------------------------------------------------
 # The base prefix
 
-_BASE_NAME = "prefix-base"
+def _base_name():
+    """The base prefix's folder name in the cache: one for 32-bit programs, one for 64-bit programs."""
+    return "prefix-base-win64" if programs_are_64_bit() else "prefix-base"
+
+
+def _wineboot_command():
+    """wineboot through the loader of the programs under test. For 64-bit programs that is the 64-bit loader
+    alone: the wine script would start the 32-bit loader, which on a kernel without 32-bit support runs
+    through qemu-user and takes about 6 minutes to make a prefix instead of 1.5 (the 32-bit part that the
+    64-bit wineboot still runs, the WoW64 registrations, is most of those 1.5)."""
+    if programs_are_64_bit() and os.path.exists("/usr/lib/wine/wine64"):
+        return ["/usr/lib/wine/wine64", "wineboot", "-i"]
+    return ["wineboot", "-i"]
 _READY_FILE = "varnholt-bench-ready"
 _REGISTRY_ADDITIONS = (
     # Without a window manager, decorations make Wine shrink captioned windows; undecorated windows keep
@@ -368,9 +385,10 @@ def _add_registry_values(user_reg):
 def ensure_base_prefix(display):
     """Creates the base prefix once (under a lock) and returns its path. display: an X display for wineboot."""
     cache = cache_dir()
-    base = os.path.join(cache, _BASE_NAME)
+    name = _base_name()
+    base = os.path.join(cache, name)
     version = _wine_version()
-    with open(os.path.join(cache, _BASE_NAME + ".lock"), "w") as lock:
+    with open(os.path.join(cache, name + ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         ready = os.path.join(base, _READY_FILE)
         if os.path.isfile(ready):
@@ -379,13 +397,13 @@ def ensure_base_prefix(display):
                     return base
         # Missing, unfinished or made by another Wine version: build it anew beside, then swap it in.
         shutil.rmtree(base, ignore_errors=True)
-        work = tempfile.mkdtemp(prefix=_BASE_NAME + ".", dir=cache)
+        work = tempfile.mkdtemp(prefix=name + ".", dir=cache)
         prefix = os.path.join(work, "prefix")
         home = os.path.join(cache, "home")
         os.makedirs(home, exist_ok=True)
         env = _wine_environment(prefix, display, home)
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run(_wineboot_command(), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=3600, check=False)
         # The registry reaches the disk when the wineserver ends.
         subprocess.run(["wineserver", "-w"], env=env, timeout=600, check=False)
