@@ -20,6 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 programs=dist
 loader=wine
+base_name=prefix-base
 if [ "$(bash scripts/windows-test-preset.sh)" = win64 ]; then
   # This kernel runs no 32-bit programs: 32-bit Wine would crawl through an emulator. Run the x86_64 build
   # of the same sources in 64-bit Wine instead.
@@ -27,6 +28,8 @@ if [ "$(bash scripts/windows-test-preset.sh)" = win64 ]; then
   cmake --preset win64 >/dev/null && cmake --build --preset win64 --target Varnholt kelvo >/dev/null
   programs=build/win64
   loader=/usr/lib/wine/wine64
+  # The test bench's base prefix for 64-bit programs, made with the 64-bit loader alone.
+  base_name=prefix-base-win64
 fi
 for program in Varnholt.exe kelvo.exe; do
   if [ ! -f "$programs/$program" ]; then
@@ -53,7 +56,7 @@ fi
 
 export WINEPREFIX=${VARNHOLT_RUN_PREFIX:-$HOME/.cache/varnholt/prefix-run}
 export WINEDEBUG=${WINEDEBUG:--all}
-base=${VARNHOLT_WINE_CACHE:-$HOME/.cache/varnholt}/prefix-base
+base=${VARNHOLT_WINE_CACHE:-$HOME/.cache/varnholt}/$base_name
 if [ ! -d "$WINEPREFIX" ] && [ -f "$base/system.reg" ]; then
   # The test bench's base prefix is ready-made: a copy saves creating one.
   echo "run-under-wine: copying the test bench's Wine prefix to $WINEPREFIX"
@@ -63,7 +66,8 @@ fi
 if [ ! -d "$WINEPREFIX" ]; then
   echo "run-under-wine: creating the Wine prefix $WINEPREFIX (once; this takes a while)"
   mkdir -p "$(dirname "$WINEPREFIX")"
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  # Through the programs' own loader: the wine script would take the 32-bit one, minutes under emulation.
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$loader" wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
 

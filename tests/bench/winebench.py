@@ -12,13 +12,18 @@ Usage:
         shot = b.screen(); shot.pixel(10, 10)           # (r, g, b) read back from the X server
         code = p.wait(10)                               # exit code, or None on time-out
 
+        b.cores_busy(10)                                # cores busy of every process of the prefix, 10 s
+        notepad = b.start_notepad()                     # Wine's Notepad in the same prefix
+        summary(notepad.latencies(8))                   # key press to glyph shown: median, max (seconds)
+
 Everything the bench started (the programs, the prefix's wineserver and its services, Xvfb) is ended when
 the `with` block is left, also when a test fails or raises.
 
 Each Bench has its own prefix: low-level hooks see every input of a wineserver, so benches that run side by
 side must not share one. The prefix is a copy of a base prefix that is created once (wineboot takes from
 15 s natively to several minutes under emulation) in the cache folder ($VARNHOLT_WINE_CACHE, by default
-~/.cache/varnholt) under a file lock, so that parallel tests build it only once. The copy hard-links the big
+~/.cache/varnholt) under a file lock, so that parallel tests build it only once. 64-bit programs get a base
+of their own (prefix-base-win64), made with the 64-bit loader alone. The copy hard-links the big
 files (the built-in DLLs, which nothing writes) and copies the small ones (registry, ini files), which Wine
 rewrites in place; it takes well under a second.
 
@@ -339,7 +344,19 @@ class WinProcess:
 # ---------------------------------------------------------------------------------------------------------
 # The base prefix
 
-_BASE_NAME = "prefix-base"
+def _base_name():
+    """The base prefix's folder name in the cache: one for 32-bit programs, one for 64-bit programs."""
+    return "prefix-base-win64" if programs_are_64_bit() else "prefix-base"
+
+
+def _wineboot_command():
+    """wineboot through the loader of the programs under test. For 64-bit programs that is the 64-bit loader
+    alone: the wine script would start the 32-bit loader, which on a kernel without 32-bit support runs
+    through qemu-user and takes about 6 minutes to make a prefix instead of 1.5 (the 32-bit part that the
+    64-bit wineboot still runs, the WoW64 registrations, is most of those 1.5)."""
+    if programs_are_64_bit() and os.path.exists("/usr/lib/wine/wine64"):
+        return ["/usr/lib/wine/wine64", "wineboot", "-i"]
+    return ["wineboot", "-i"]
 _READY_FILE = "varnholt-bench-ready"
 _REGISTRY_ADDITIONS = (
     # Without a window manager, decorations make Wine shrink captioned windows; undecorated windows keep
@@ -368,9 +385,10 @@ def _add_registry_values(user_reg):
 def ensure_base_prefix(display):
     """Creates the base prefix once (under a lock) and returns its path. display: an X display for wineboot."""
     cache = cache_dir()
-    base = os.path.join(cache, _BASE_NAME)
+    name = _base_name()
+    base = os.path.join(cache, name)
     version = _wine_version()
-    with open(os.path.join(cache, _BASE_NAME + ".lock"), "w") as lock:
+    with open(os.path.join(cache, name + ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         ready = os.path.join(base, _READY_FILE)
         if os.path.isfile(ready):
@@ -379,13 +397,13 @@ def ensure_base_prefix(display):
                     return base
         # Missing, unfinished or made by another Wine version: build it anew beside, then swap it in.
         shutil.rmtree(base, ignore_errors=True)
-        work = tempfile.mkdtemp(prefix=_BASE_NAME + ".", dir=cache)
+        work = tempfile.mkdtemp(prefix=name + ".", dir=cache)
         prefix = os.path.join(work, "prefix")
         home = os.path.join(cache, "home")
         os.makedirs(home, exist_ok=True)
         env = _wine_environment(prefix, display, home)
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run(_wineboot_command(), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=3600, check=False)
         # The registry reaches the disk when the wineserver ends.
         subprocess.run(["wineserver", "-w"], env=env, timeout=600, check=False)
@@ -451,6 +469,239 @@ _ASOUNDRC = """pcm.!default { type plug slave.pcm "nullsink" }
 pcm.nullsink { type null }
 ctl.!default { type hw card 0 }
 """
+
+# ---------------------------------------------------------------------------------------------------------
+# Processor use of a prefix's processes
+#
+# Method: every Wine process of a prefix (the programs, the wineserver, services.exe, explorer.exe and the
+# rest that Wine starts for it) inherits the environment of the loader that started it, WINEPREFIX included;
+# /proc/<pid>/environ shows the environment a process started with. So the processes of a prefix are those
+# whose environment holds WINEPREFIX=<the prefix>. The processor time of a process is utime + stime of
+# /proc/<pid>/stat, which sums all its threads, live and ended (llvmpipe's rasteriser threads, Wine's own).
+# A process is keyed by its pid and start time, so a reused pid is a new process. Programs under qemu-user
+# show as the emulator's process, which is what they cost.
+
+_CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def _proc_stat(pid):
+    """(start time in ticks, processor seconds) of a process, or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            text = f.read()
+    except OSError:
+        return None
+    fields = text[text.rindex(")") + 2:].split()  # the name in parentheses may hold spaces
+    utime, stime, start = int(fields[11]), int(fields[12]), int(fields[19])  # fields 14, 15, 22 of stat(5)
+    return start, (utime + stime) / _CLOCK_TICKS
+
+
+def prefix_pids(prefix):
+    """Pids of the live processes that were started with WINEPREFIX=prefix."""
+    wanted = b"WINEPREFIX=" + os.path.realpath(prefix).encode()
+    alternative = b"WINEPREFIX=" + prefix.encode()
+    pids = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % name, "rb") as f:
+                variables = f.read().split(b"\0")
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
+        if wanted in variables or alternative in variables:
+            pids.append(int(name))
+    return pids
+
+
+def cpu_snapshot(pids):
+    """{(pid, start ticks): processor seconds} of the given processes that are still alive."""
+    snapshot = {}
+    for pid in pids:
+        stat = _proc_stat(pid)
+        if stat is not None:
+            snapshot[(pid, stat[0])] = stat[1]
+    return snapshot
+
+
+def cpu_seconds_between(before, after):
+    """Processor seconds spent between two snapshots: for a process in both, the difference; for one that
+    started in between, all of it. A process that ended in between is missed for its last part (its final
+    times vanish with it); the bench's programs outlive its measurements."""
+    return sum(seconds - before.get(key, 0.0) for key, seconds in after.items())
+
+
+def summary(values):
+    """{count, median, max, min} of a list of figures (None entries, time-outs, are counted apart)."""
+    measured = sorted(v for v in values if v is not None)
+    result = {"count": len(measured), "timeouts": len(values) - len(measured)}
+    if measured:
+        middle = len(measured) // 2
+        result["median"] = (measured[middle] if len(measured) % 2
+                            else (measured[middle - 1] + measured[middle]) / 2)
+        result["max"], result["min"] = measured[-1], measured[0]
+    return result
+
+
+# ---------------------------------------------------------------------------------------------------------
+# Typing into Wine's Notepad: the latency of a key typed into another Wine program
+
+
+class NotepadTyping:
+    """Wine's Notepad in a bench's prefix, and the time a typed key takes to show in it.
+
+    A key's latency is measured from the XTest key press to the first screen read-back in which its glyph
+    shows in the text line, polling a strip of the screen a few pixels high (about a millisecond a read, so
+    the floor of the method is a few milliseconds plus Notepad's own drawing). The caret blinks at the end
+    of the text: the columns around it are left out of the comparison, and since a glyph is wider than
+    that band, a new character always shows beyond it.
+
+    Low-level hooks of another program in the same prefix sit in the path of every key: Wine hands each key
+    to the hooking thread and waits for it, so a key shows late while that thread is busy. The bench's
+    keyboard focus follows the pointer, which is why the typing moves the pointer over Notepad first (and
+    keys typed for another program must be typed with the pointer elsewhere).
+    """
+
+    TITLE = "Untitled - Notepad"
+    _CARET_BAND = 2       # columns left out on each side of the caret (a glyph is 5 or more wide)
+    _MARGIN_RIGHT = 40    # the vertical scroll bar and room for the next glyph
+
+    def __init__(self, bench, process, window):
+        self.bench, self.process, self.window = bench, process, window
+        self.strip = None     # (x, y, width, height) of the text line on the screen
+        self._background = None
+        self._start_edge = 0  # column of the text's left edge in the strip
+        self._typed = 0
+
+    def point_at(self):
+        """Moves the pointer over Notepad's text, which gives it the keyboard focus."""
+        w = self.window
+        self.bench.move(w.x + w.width // 2, w.y + w.height // 2)
+
+    # -- finding the text line ------------------------------------------------------------------------------
+
+    def calibrate(self, key="w", settle=1.5):
+        """Types three keys and finds the screen rows they changed: the text line to poll. Returns the strip."""
+        w = self.window
+        self.point_at()
+        time.sleep(0.3 * TIME_FACTOR)
+        before = self.bench.region(w.x, w.y, w.width, w.height)
+        for _ in range(3):
+            self.bench.tap(key, hold=0.03)
+            time.sleep(0.05)
+        self._typed += 3
+        changed = self.bench.wait_until(lambda: self._changed_box(before), timeout=30, interval=0.1)
+        if not changed:
+            raise RuntimeError("nothing typed into Notepad showed on the screen")
+        time.sleep(settle * TIME_FACTOR)  # all three glyphs drawn
+        left, top, _right, bottom = self._changed_box(before)
+        x = w.x + max(0, left - 4)
+        self.strip = (x, w.y + max(0, top - 2), w.x + w.width - self._MARGIN_RIGHT - x, bottom - top + 5)
+        shot = self._read()
+        self._background = shot.pixel(shot.width // 2, shot.height // 2)  # far from three glyphs
+        # The edit control's border may lie in the padding (it changes colour with the focus): keep the rows
+        # whose far end is background.
+        rows = [y for y in range(shot.height) if shot.pixel(shot.width // 2, y) == self._background]
+        self.strip = (x, self.strip[1] + rows[0], self.strip[2], rows[-1] - rows[0] + 1)
+        self._start_edge = 4
+        return self.strip
+
+    def _changed_box(self, before):
+        """Bounding box (left, top, right, bottom) in window pixels of what differs from before, or None."""
+        w = self.window
+        now = self.bench.region(w.x, w.y, w.width, w.height)
+        rows = [y for y in range(w.height)
+                if now.rgb[y * w.width * 3:(y + 1) * w.width * 3] != before.rgb[y * w.width * 3:(y + 1) * w.width * 3]]
+        if not rows:
+            return None
+        # The first band of changed rows is the text line; the status bar's "Ln 1, Col 4" changes too.
+        band = [rows[0]]
+        for y in rows[1:]:
+            if y - band[-1] > 3:
+                break
+            band.append(y)
+        rows = band
+        columns = [x for x in range(w.width)
+                   if any(now.pixel(x, y) != before.pixel(x, y) for y in rows)]
+        return (columns[0], rows[0], columns[-1], rows[-1])
+
+    def _read(self):
+        return self.bench.region(*self.strip)
+
+    def _text_edge(self, shot):
+        """The rightmost column of the strip that is not background (the caret or the last glyph)."""
+        for x in range(shot.width - 1, -1, -1):
+            if any(shot.pixel(x, y) != self._background for y in range(shot.height)):
+                return x
+        return 0
+
+    # -- measuring ------------------------------------------------------------------------------------------
+
+    def latency(self, key="w", timeout=10.0):
+        """Types one key and returns the seconds until its glyph shows, or None after timeout*TIME_FACTOR."""
+        if self.strip is None:
+            self.calibrate(key)
+        self.point_at()
+        base = self._read()
+        if self._text_edge(base) > base.width - self._MARGIN_RIGHT // 2:
+            self.clear()
+            base = self._read()
+        edge = self._text_edge(base)
+        lo = max(0, edge - self._CARET_BAND) * 3
+        hi = min(base.width, edge + self._CARET_BAND + 1) * 3
+        stride = base.width * 3
+        rows = [(base.rgb[y * stride:y * stride + lo], base.rgb[y * stride + hi:(y + 1) * stride])
+                for y in range(base.height)]
+
+        def shows(shot):
+            for y, (left, right) in enumerate(rows):
+                row = shot.rgb[y * stride:(y + 1) * stride]
+                if row[:lo] != left or row[hi:] != right:
+                    return True
+            return False
+
+        code = self.bench._keycode(key)
+        released = False
+        start = time.monotonic()
+        self.bench.keycode_down(code)
+        deadline = start + timeout * TIME_FACTOR
+        try:
+            while True:
+                now = time.monotonic()
+                if not released and now - start >= 0.03:
+                    self.bench.keycode_up(code)
+                    released = True
+                if shows(self._read()):
+                    return time.monotonic() - start
+                if now >= deadline:
+                    return None
+                time.sleep(0.002)
+        finally:
+            if not released:
+                self.bench.keycode_up(code)
+            self._typed += 1
+
+    def latencies(self, count, key="w", gap=0.25, timeout=10.0):
+        """Types count keys one after another (each once the last one showed, then gap seconds); returns the
+        list of latencies (None for a key that did not show within timeout)."""
+        values = []
+        for _ in range(count):
+            values.append(self.latency(key, timeout))
+            time.sleep(gap)
+        return values
+
+    def clear(self, timeout=30):
+        """Erases what was typed (BackSpace for each key) and waits until the line is empty again."""
+        self.point_at()
+        for _ in range(self._typed):
+            self.bench.tap("BackSpace", hold=0.02)
+            time.sleep(0.01)
+        self._typed = 0
+        emptied = self.bench.wait_until(lambda: self._text_edge(self._read()) <= self._start_edge + self._CARET_BAND,
+                                        timeout=timeout, interval=0.1)
+        if not emptied:
+            raise RuntimeError("Notepad's text line did not empty")
+
 
 # ---------------------------------------------------------------------------------------------------------
 # The bench
@@ -595,6 +846,52 @@ class Bench:
                            timeout=timeout * TIME_FACTOR, check=False)
         return Result(r.returncode, r.stdout, r.stderr)
 
+    def start_notepad(self, timeout=30):
+        """Starts Wine's Notepad in the bench's prefix (with the 64-bit loader when the programs under test are
+        64-bit) and waits for its window; returns a NotepadTyping. Notepad takes the keyboard focus while the
+        pointer is over it."""
+        loader = "/usr/lib/wine/wine64" if programs_are_64_bit() else "wine"
+        n = len(self._processes)
+        out = os.path.join(self.folder, "proc%d.stdout" % n)
+        err = os.path.join(self.folder, "proc%d.stderr" % n)
+        with open(out, "wb") as out_f, open(err, "wb") as err_f:
+            popen = subprocess.Popen([loader, "notepad"], cwd=self.folder, env=self.env,
+                                     stdin=subprocess.DEVNULL, stdout=out_f, stderr=err_f)
+        proc = WinProcess(popen, out, err)
+        self._processes.append(proc)
+        window = self.wait_for_window(NotepadTyping.TITLE, timeout, predicate=lambda w: w.shown)
+        return NotepadTyping(self, proc, window)
+
+    # -- processor use --------------------------------------------------------------------------------------
+
+    def prefix_pids(self, with_display=False):
+        """Pids of every process of this bench's Wine prefix (see prefix_pids); with_display adds the bench's
+        own X server, which does the X side of every frame the programs show."""
+        pids = prefix_pids(self.prefix)
+        if with_display and self._xvfb is not None:
+            pids.append(self._xvfb.pid)
+        return pids
+
+    def prefix_cpu_seconds(self, with_display=False):
+        """Processor seconds (user + system, all threads) used so far by the live processes of the prefix."""
+        return sum(cpu_snapshot(self.prefix_pids(with_display)).values())
+
+    def cores_busy(self, seconds, during=None, with_display=False):
+        """Cores kept busy by the prefix's processes over a window of seconds (wall time, not scaled):
+        their processor seconds in the window divided by its length. during, if given, is called with the
+        window's end (a time.monotonic() value) and may act meanwhile (move the pointer, type); the window
+        is its own length if it runs over. Processes that start within the window count from their start."""
+        before = cpu_snapshot(self.prefix_pids(with_display))
+        start = time.monotonic()
+        end = start + seconds
+        if during is not None:
+            during(end)
+        left = end - time.monotonic()
+        if left > 0:
+            time.sleep(left)
+        after = cpu_snapshot(self.prefix_pids(with_display))
+        return cpu_seconds_between(before, after) / (time.monotonic() - start)
+
     # -- input --------------------------------------------------------------------------------------------
 
     def _keycode(self, name):
@@ -686,9 +983,14 @@ class Bench:
 
     def screen(self):
         """Reads the whole screen back from the X server; returns a Screen."""
+        return self.region(0, 0, self.width, self.height)
+
+    def region(self, x, y, width, height):
+        """Reads a rectangle of the screen (x, y from the top-left) back from the X server; returns a Screen
+        of width x height. A small region reads in about a millisecond, so it can be polled."""
         root = self._x11.XDefaultRootWindow(self._dpy)
         all_planes = ctypes.c_ulong(-1).value
-        image = self._x11.XGetImage(self._dpy, root, 0, 0, self.width, self.height, all_planes, 2)  # ZPixmap
+        image = self._x11.XGetImage(self._dpy, root, x, y, width, height, all_planes, 2)  # ZPixmap
         if not image:
             raise RuntimeError("XGetImage failed")
         try:
