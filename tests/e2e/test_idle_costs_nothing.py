@@ -1,0 +1,89 @@
+"""An idle Varnholt.exe costs next to nothing under Wine, and still answers at once.
+
+Left alone on the list, the shell draws a frame only when its clock turns: every process of its prefix
+together keeps a small fraction of one core busy (an unpaced loop kept more than one busy). A key, a
+right-click and the clock's next second still show within a few frames. The figures are printed.
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+from winebench import Bench, TIME_FACTOR, dist
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_status_bar import HALF  # noqa: E402  (the half-size layout's label geometry)
+
+TITLE = "GAME"
+IDLE_CORES = 0.15      # an unpaced loop: 1.2 to 3.8
+ANSWER_SECONDS = 0.5   # from the input to the screen showing its effect, polling included
+
+
+class IdleShell(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="varnholt-idle-")
+        for name in ("notes.txt", "song.wav"):
+            with open(os.path.join(self.folder, name), "wb") as f:
+                f.write(b"x")
+        os.makedirs(os.path.join(self.folder, "holiday"))
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, True)
+
+    def seconds_until_changed(self, bench, box, act, timeout=5):
+        """Does act() and returns the seconds until the screen box (x, y, width, height) changes, or None."""
+        before = bench.region(*box).rgb
+        start = time.monotonic()
+        act()
+        changed = bench.wait_until(lambda: bench.region(*box).rgb != before, timeout=timeout, interval=0.005)
+        return time.monotonic() - start if changed else None
+
+    def test_idle_shell_costs_nothing_and_answers_at_once(self):
+        with Bench() as b:
+            proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
+            self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
+            b.move(1500, 700)
+            time.sleep(3 * TIME_FACTOR)  # started, first frames counted out
+
+            cores = b.cores_busy(6)
+            print("idle shell, cores busy (every process of its prefix, 6 s): %.4f" % cores)
+            self.assertLess(cores, IDLE_CORES, "the idle shell keeps drawing")
+
+            clock = (1780, 1030, 140, 30)
+            turned = self.seconds_until_changed(b, clock, lambda: None, timeout=3)
+            self.assertIsNotNone(turned, "the clock did not turn")
+
+            # THUMBNAILS first: the list is still where it starts, and its rows fill the box.
+            point = HALF.label_hit_point(268, "THUMBNAILS")
+
+            def right_click():
+                b.move(*point)
+                b.right_down()
+                time.sleep(0.05)
+                b.right_up()
+
+            rows = (0, 100, 400, 400)
+            click = self.seconds_until_changed(b, rows, right_click)
+            print("right-click on THUMBNAILS to the grid shown: %s s" % click)
+            self.assertIsNotNone(click, "the right-click did not switch to the grid")
+            self.assertLess(click, ANSWER_SECONDS * TIME_FACTOR)
+
+            # T back to the list (its pause passes), then N, which has none: the list panel moves to the pointer.
+            b.move(1500, 700)
+            self.assertIsNotNone(self.seconds_until_changed(b, rows, lambda: b.tap("t", hold=0.05)),
+                                 "T did not go back to the list")
+            time.sleep(0.5)
+            key = self.seconds_until_changed(b, rows, lambda: b.tap("n", hold=0.05))
+            print("key N to the list moved: %s s" % key)
+            self.assertIsNotNone(key, "N did not move the list")
+            self.assertLess(key, ANSWER_SECONDS * TIME_FACTOR)
+
+            b.move(1500, 700)
+            self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end it")
+            self.assertEqual(proc.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
