@@ -2,9 +2,10 @@
 // AppState: the shell's one process-wide state record.
 //
 // Exactly one instance (App) exists for the whole run. Every operation of the shell reads and writes its
-// fields directly, always on the one thread that runs the shell: the low-level input hooks run on that
-// thread too, inside message dispatching, so nothing here needs a lock. Tests start every case from a
-// fresh record with ResetAppState().
+// fields directly, always on the one thread that runs the shell. The low-level input hooks run on a thread
+// of their own but never touch this record: they queue what they see (input_queue.h), and the main loop
+// applies it here at the end of each frame. Tests start every case from a fresh record with
+// ResetAppState().
 #include <cstdint>
 
 #include "shell/app/clock.h"
