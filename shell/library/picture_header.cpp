@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/library/byte_window.h"
+#include "shell/library/files_platform.h"
 #include "shell/library/texture_loader.h"
 #include "shell/library/tiff_directory.h"
 
@@ -72,6 +73,10 @@ ClaimedSize TiffSize(WindowedReader& reader) {
 }
 
 }  // namespace
+
+int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
+  return ReadFileBytes(path_, offset, out, count);
+}
 
 ClaimedSize ReadClaimedSize(ByteSource& file) {
   WindowedReader reader(file);

@@ -13,6 +13,16 @@ class ByteSource {
   ~ByteSource() = default;
 };
 
+// The bytes of the file at path, through the platform's shared reads (ReadFileBytes).
+class PictureFileBytes : public ByteSource {
+ public:
+  explicit PictureFileBytes(const char* path) : path_(path) {}
+  int ReadAt(int64_t offset, uint8_t* out, int count) override;
+
+ private:
+  const char* path_;
+};
+
 struct ClaimedSize {
   bool known;
   int64_t width;

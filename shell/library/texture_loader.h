@@ -12,6 +12,9 @@ enum PictureType : int32_t {
   PictureTypeIcon = 6,
   PictureTypeEmf = 7,
   PictureTypeWmf = 8,
+  // Loaded through the Windows Imaging Component; after the codes above, so that none of them changes.
+  PictureTypePng = 9,
+  PictureTypeTiff = 10,
 };
 
 constexpr int32_t PictureFormatRgba = 6408;  // GL_RGBA, without pulling in OpenGL headers
@@ -34,7 +37,8 @@ class TextureLoader {
 
   int ClassifyPicture(const char* name, PictureInfo* info);
   int LoadPicture(const char* name, PictureInfo* info);
-  // Implemented per platform: the platform's picture loader on Windows, a BMP/PPM reader in the fake.
+  // Decodes upright at full size (DecodeUpright: the platform's decoders on Windows, a BMP/PPM reader in the
+  // fake), converts and stores; the members width and height follow the measured size even on failure.
   int DecodePicture(const char* path, PictureInfo* info);
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
@@ -56,6 +60,9 @@ class TextureLoader {
 // 1 when a picture of width x height pixels is a real size (both above 0) and fits the picture store.
 // Decoders check this as soon as the size is known, before they render or copy anything.
 int PictureFitsStore(int64_t width, int64_t height);
+
+// The type code of a name's extension and, in *loaded, whether pictures of that type are decoded.
+int32_t PictureTypeOfName(const char* name, int32_t* loaded);
 
 // The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
 // empty when the name has no '.'. out holds 16 bytes.

@@ -216,3 +216,114 @@ inline std::vector<uint8_t> MakePng(uint32_t width, uint32_t height, const std::
   PutPngChunk(out, "IEND", {});
   return out;
 }
+
+// ---- GIF, written by hand: LZW codes that never grow past their first width ----
+
+struct GifFrame {
+  int width, height;
+  std::vector<uint8_t> indices;  // top row first
+  int transparentIndex = -1;     // a graphic control extension marks it when 0 or above
+  int delayHundredths = 0;
+};
+
+// Palette indices as LZW codes of the smallest code size 2: a clear code before every two indices keeps
+// every code 3 bits wide (the table never reaches 8 entries), which any decoder reads.
+inline std::vector<uint8_t> GifLzw(const std::vector<uint8_t>& indices) {
+  std::vector<uint8_t> out;
+  uint32_t bits = 0;
+  int count = 0;
+  auto put = [&](uint32_t code) {
+    bits |= code << count;
+    count += 3;
+    while (count >= 8) {
+      out.push_back(static_cast<uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (size_t i = 0; i < indices.size(); i++) {
+    if (i % 2 == 0) put(4);  // clear
+    put(indices[i]);
+  }
+  put(5);  // end of information
+  if (count > 0) out.push_back(static_cast<uint8_t>(bits));
+  return out;
+}
+
+// A GIF89a with a global palette of 4 colours (R, G, B each) and the given frames, each covering the screen;
+// with more than one frame it carries the looping extension of an animation.
+inline std::vector<uint8_t> MakeGif(int width, int height, const std::vector<Rgb>& palette4,
+                                    const std::vector<GifFrame>& frames) {
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  PutLe(out, static_cast<uint32_t>(width), 2);
+  PutLe(out, static_cast<uint32_t>(height), 2);
+  out.push_back(0x80 | 0x01);  // a global table of 2^(1+1) = 4 entries
+  out.push_back(0);
+  out.push_back(0);
+  for (const Rgb& c : palette4) out.insert(out.end(), {c.r, c.g, c.b});
+  if (frames.size() > 1) {
+    out.insert(out.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+  }
+  for (const GifFrame& frame : frames) {
+    if (frame.transparentIndex >= 0 || frames.size() > 1) {
+      out.insert(out.end(), {0x21, 0xF9, 4, static_cast<uint8_t>(frame.transparentIndex >= 0 ? 0x01 : 0)});
+      PutLe(out, static_cast<uint32_t>(frame.delayHundredths), 2);
+      out.push_back(static_cast<uint8_t>(frame.transparentIndex >= 0 ? frame.transparentIndex : 0));
+      out.push_back(0);
+    }
+    out.push_back(0x2C);
+    PutLe(out, 0, 2);
+    PutLe(out, 0, 2);
+    PutLe(out, static_cast<uint32_t>(frame.width), 2);
+    PutLe(out, static_cast<uint32_t>(frame.height), 2);
+    out.push_back(0);
+    out.push_back(2);  // the smallest code size
+    std::vector<uint8_t> data = GifLzw(frame.indices);
+    for (size_t at = 0; at < data.size(); at += 255) {
+      size_t block = data.size() - at < 255 ? data.size() - at : 255;
+      out.push_back(static_cast<uint8_t>(block));
+      out.insert(out.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + block));
+    }
+    out.push_back(0);
+  }
+  out.push_back(0x3B);
+  return out;
+}
+
+// ---- TIFF, written by hand: uncompressed 8-bit RGB in one strip, little-endian ----
+
+inline std::vector<uint8_t> MakeRgbTiff(int width, int height, const std::vector<Rgb>& top_first,
+                                        uint32_t orientation = 0) {
+  std::vector<TiffEntry> entries = {
+      {256, 3, 1, static_cast<uint32_t>(width)},
+      {257, 3, 1, static_cast<uint32_t>(height)},
+      {258, 3, 3, 0},  // BitsPerSample: three values, at an offset filled in below
+      {259, 3, 1, 1},  // no compression
+      {262, 3, 1, 2},  // RGB
+      {273, 4, 1, 0},  // StripOffsets, filled in below
+      {277, 3, 1, 3},  // SamplesPerPixel
+      {278, 3, 1, static_cast<uint32_t>(height)},
+      {279, 4, 1, static_cast<uint32_t>(width * height * 3)},
+      {284, 3, 1, 1},  // chunky
+  };
+  if (orientation) entries.insert(entries.begin() + 6, TiffEntry{0x0112, 3, 1, orientation});  // tags ascend
+  // Layout: header (8), IFD (2 + 12 n + 4), the three bits per sample (6), the strip.
+  uint32_t bits_at = static_cast<uint32_t>(8 + 2 + 12 * entries.size() + 4);
+  uint32_t strip_at = bits_at + 6;
+  for (TiffEntry& e : entries) {
+    if (e.tag == 258) e.value = bits_at;
+    if (e.tag == 273) e.value = strip_at;
+  }
+  std::vector<uint8_t> out = MakeTiffDirectory(true, entries);
+  // MakeTiffDirectory wrote a SHORT value in place for the three bits per sample; their offset is a LONG.
+  for (size_t i = 0; i < entries.size(); i++) {
+    if (entries[i].tag != 258) continue;
+    size_t value = 8 + 2 + 12 * i + 8;
+    for (int k = 0; k < 4; k++) out[value + k] = static_cast<uint8_t>(bits_at >> (8 * k));
+  }
+  PutLe(out, 8, 2);
+  PutLe(out, 8, 2);
+  PutLe(out, 8, 2);
+  for (const Rgb& p : top_first) out.insert(out.end(), {p.r, p.g, p.b});
+  return out;
+}
