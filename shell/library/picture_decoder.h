@@ -1,9 +1,10 @@
 #pragma once
 // Decoding a picture file into pixels, in the steps every decode takes: the platform decodes the file at its
-// full size into a buffer of its own (decode), the pixels are turned upright there as the file's orientation
-// tag asks (orient), then converted to R, G, B, A (TextureLoader::ConvertDecodedPixels) and copied to where
-// they are kept (TextureLoader::StorePixels, or any other buffer of the caller's). Only the first step is per
-// platform; it writes nothing but its own buffer, so a decode on any thread touches no shared state.
+// full size into a buffer of its own (decode); the pixels are converted to R, G, B, A there
+// (TextureLoader::ConvertDecodedPixels, pixel by pixel, so it does not matter whether before or after the
+// turn); then they are copied to where they are kept, turned upright on the way as the file's orientation tag
+// asks (CopyOriented). Only the first step is per platform; it writes nothing but its own buffer, so a decode
+// on any thread touches no shared state (TextureLoader::DecodeInto puts the steps together).
 #include <cstdint>
 
 enum PictureCodec : int32_t {
@@ -36,7 +37,6 @@ void ReleaseDecodedBuffer(DecodedBuffer* buffer);
 // other name, and every http:// address, to the picture loader.
 PictureCodec CodecFor(const char* path);
 
-// Decode, then orient: the buffer holds the upright picture and width and height its upright size. The
-// orientation is read from the file itself with bounded reads; an address is not read a second time and is
-// shown as fetched. 1 on success; call ReleaseDecodedBuffer afterwards whatever the result.
-int DecodeUpright(const char* path, DecodedBuffer* out);
+// The orientation recorded in the file at path (ReadPictureOrientation, bounded reads); OrientationAsStored
+// for an http:// address, which the picture loader fetched and which is not fetched a second time.
+int32_t ReadFileOrientation(const char* path);

@@ -7,6 +7,7 @@
 #include "shell/library/files_platform.h"
 #include "shell/library/picture_decoder.h"
 #include "shell/library/picture_header.h"
+#include "shell/library/picture_orientation.h"
 
 namespace {
 
@@ -118,30 +119,45 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   return DecodePicture(path, info);
 }
 
-int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
-  if (!pixels || !info || !path) return 0;
-  // 1. Decode at full size into the decoder's own buffer and turn it upright there. The members follow the
-  //    measured size as soon as there is one, even when the decode then fails; the store and the info keep
-  //    the previous picture until step 3.
+int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
+  *size = DecodedSize{};
+  if (!path || !target) return 0;
+  // 1. Decode at full size into the decoder's own buffer; target keeps what it holds until step 4.
   DecodedBuffer decoded;
-  int ok = DecodeUpright(path, &decoded);
-  if (decoded.measured) {
-    width = decoded.width;
-    height = decoded.height;
-  }
-  if (!ok || !PictureFitsStore(decoded.width, decoded.height)) {
+  int ok = DecodeToBuffer(path, CodecFor(path), &decoded);
+  size->width = decoded.width;
+  size->height = decoded.height;
+  size->measured = decoded.measured;
+  const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
+  if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
     ReleaseDecodedBuffer(&decoded);
     return 0;
   }
-  // 2. B, G, R, x to R, G, B, A with the colour key.
-  ConvertDecodedPixels(decoded.pixels, static_cast<int64_t>(decoded.width) * decoded.height);
-  // 3. Describe and copy into the store.
-  info->width = decoded.width;
-  info->height = decoded.height;
+  // 2. The orientation the file records.
+  const int32_t orientation = ReadFileOrientation(path);
+  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
+  ConvertDecodedPixels(decoded.pixels, count);
+  // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
+  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
+  int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
+  UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
+  ReleaseDecodedBuffer(&decoded);
+  return 1;
+}
+
+int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
+  if (!pixels || !info || !path) return 0;
+  DecodedSize size;
+  int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
+  if (size.measured) {
+    width = size.width;
+    height = size.height;
+  }
+  if (!ok) return 0;
+  info->width = size.width;
+  info->height = size.height;
   info->bitsPerPixel = 32;
   info->format = PictureFormatRgba;
-  StorePixels(info, decoded.pixels);
-  ReleaseDecodedBuffer(&decoded);
   return 1;
 }
 

@@ -30,6 +30,14 @@ struct PictureInfo {
   int32_t bitsPerPixel;
 };
 
+// What a decode measured: the picture's size as it is shown (turned upright), or as stored when the decode
+// failed after measuring it; measured 0 when no decoder got as far as the size.
+struct DecodedSize {
+  int32_t width;
+  int32_t height;
+  int32_t measured;
+};
+
 class TextureLoader {
  public:
   TextureLoader();
@@ -37,9 +45,15 @@ class TextureLoader {
 
   int ClassifyPicture(const char* name, PictureInfo* info);
   int LoadPicture(const char* name, PictureInfo* info);
-  // Decodes upright at full size (DecodeUpright: the platform's decoders on Windows, a BMP/PPM reader in the
-  // fake), converts and stores; the members width and height follow the measured size even on failure.
+  // DecodeInto the picture store, then describes the picture in info; the members width and height follow
+  // the measured size even on failure.
   int DecodePicture(const char* path, PictureInfo* info);
+  // Decodes the file at path at full size and writes it into target (room for capacity pixels) upright, as
+  // R, G, B, A with this loader's colour key, bottom row first: the steps of picture_decoder.h. target is
+  // written only once the whole picture has decoded and fits; 1 then, else 0 with target untouched. Reads
+  // nothing of the loader but the colour key, so threads may decode into buffers of their own at once (each
+  // with COM initialised, as the platform's decoders need).
+  int DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const;
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
   // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with

@@ -1,4 +1,4 @@
-// Turning decoded pixels upright in place, checked against the orientation tag's own definition: for each
+// Turning decoded pixels upright, in place and while copying, checked against the orientation tag's own definition: for each
 // value, which side of the picture the stored top row and left column become.
 #include <gtest/gtest.h>
 
@@ -65,14 +65,18 @@ TEST(OrientPixels, APhoneHeldUprightAndOneHeldTheOtherWay) {
 
 TEST(OrientPixels, EveryOrientationOfEveryShapeMatchesTheTagsDefinition) {
   const int shapes[][2] = {{1, 1}, {1, 5}, {5, 1}, {2, 2}, {3, 2}, {2, 3}, {4, 7}, {7, 4}, {16, 9}, {13, 17}, {64, 3},
-                           {1031, 5}};
+                           {1031, 5}, {130, 70}, {70, 130}};
   for (const auto& shape : shapes) {
     const int w = shape[0], h = shape[1];
     for (int orientation = 1; orientation <= 8; orientation++) {
       std::vector<uint32_t> pixels = Numbered(w, h);
       std::vector<uint32_t> expected = Expected(pixels, orientation, w, h);
+      std::vector<uint32_t> copy(pixels.size() + 1, 0xEEEEEEEE);
+      EXPECT_EQ(CopyOriented(Bytes(pixels), w, h, orientation, Bytes(copy)), orientation);
+      EXPECT_EQ(std::vector<uint32_t>(copy.begin(), copy.end() - 1), expected) << w << "x" << h << ", copied, orientation " << orientation;
+      EXPECT_EQ(copy.back(), 0xEEEEEEEEu) << "nothing written past the picture";
       EXPECT_EQ(OrientPixels(Bytes(pixels), w, h, orientation), orientation);
-      EXPECT_EQ(pixels, expected) << w << "x" << h << ", orientation " << orientation;
+      EXPECT_EQ(pixels, expected) << w << "x" << h << ", in place, orientation " << orientation;
       int32_t uw, uh;
       UprightSize(orientation, w, h, &uw, &uh);
       EXPECT_EQ(static_cast<int64_t>(uw) * uh, static_cast<int64_t>(w) * h);
@@ -85,6 +89,9 @@ TEST(OrientPixels, AValueOutsideTheTagsRangeLeavesThePixelsAsStored) {
   for (int orientation : {0, 9, -1, 65535}) {
     std::vector<uint32_t> pixels = Numbered(3, 2);
     std::vector<uint32_t> before = pixels;
+    std::vector<uint32_t> copy(6, 0);
+    EXPECT_EQ(CopyOriented(Bytes(pixels), 3, 2, orientation, Bytes(copy)), OrientationAsStored) << orientation;
+    EXPECT_EQ(copy, before) << orientation;
     EXPECT_EQ(OrientPixels(Bytes(pixels), 3, 2, orientation), OrientationAsStored) << orientation;
     EXPECT_EQ(pixels, before) << orientation;
     int32_t uw, uh;
