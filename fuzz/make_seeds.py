@@ -111,6 +111,10 @@ def picture_header():
     write("fuzz_picture_header", "png-huge", png_header(70000, 70000))
     write("fuzz_picture_header", "tiff-le", tiff(True, [(256, 3, 640), (257, 3, 480)]))
     write("fuzz_picture_header", "tiff-be", tiff(False, [(256, 4, 70000), (257, 4, 70000)]))
+    # A GIF with a global table of 4 colours, a comment and a first image reaching past its 10 x 10 screen.
+    write("fuzz_picture_header", "gif-big-image",
+          b"GIF89a" + struct.pack("<HHBBB", 10, 10, 0x81, 0, 0) + bytes(12) + b"\x21\xfe\x02hi\x00"
+          + b"\x2c" + struct.pack("<HHHHB", 3, 0, 65535, 65535, 0) + b"\x02\x01\x2c\x00\x3b")
 
 
 def png_header(width, height):

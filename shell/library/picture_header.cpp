@@ -28,11 +28,40 @@ ClaimedSize BmpSize(WindowedReader& reader) {
   return Claim(width, height < 0 ? -height : height);
 }
 
-// Logical screen size, the first thing after the signature.
+// The logical screen size, the first thing after the signature, grown to the first image's extent where that
+// reaches past the screen: a decoder allocates for the image's own size, which the file may set larger than
+// its screen (Wine's decoder even reads every image of an animation when the file is opened). The walk to the
+// first image descriptor passes the global colour table and the extension blocks; where it cannot go on,
+// the screen size stands.
 ClaimedSize GifSize(WindowedReader& reader) {
-  uint8_t header[10];
-  if (!reader.Read(0, header, sizeof header)) return Unknown;
-  return Claim(LittleEndian16(header + 6), LittleEndian16(header + 8));
+  uint8_t header[13];
+  if (!reader.Read(0, header, 10)) return Unknown;
+  int64_t width = LittleEndian16(header + 6), height = LittleEndian16(header + 8);
+  if (!reader.Read(0, header, sizeof header)) return Claim(width, height);
+  int64_t at = 13;
+  if (header[10] & 0x80) at += 3 << ((header[10] & 7) + 1);
+  // More blocks than any file has before its first image.
+  constexpr int MaxBlocks = 100000;
+  for (int block = 0; block < MaxBlocks; block++) {
+    uint8_t introducer[2];
+    if (!reader.Read(at, introducer, 1)) break;
+    if (introducer[0] == 0x2C) {
+      uint8_t descriptor[8];  // left, top, width, height
+      if (!reader.Read(at + 1, descriptor, sizeof descriptor)) break;
+      int64_t right = static_cast<int64_t>(LittleEndian16(descriptor)) + LittleEndian16(descriptor + 4);
+      int64_t bottom = static_cast<int64_t>(LittleEndian16(descriptor + 2)) + LittleEndian16(descriptor + 6);
+      return Claim(right > width ? right : width, bottom > height ? bottom : height);
+    }
+    // An extension: its label, then data sub-blocks, each a length byte and that many bytes, ending at 0.
+    if (introducer[0] != 0x21 || !reader.Read(at + 1, introducer + 1, 1)) break;
+    at += 2;
+    uint8_t length = 1;
+    for (; block < MaxBlocks && length != 0; block++) {
+      if (!reader.Read(at, &length, 1)) return Claim(width, height);
+      at += 1 + length;
+    }
+  }
+  return Claim(width, height);
 }
 
 // More segments than any real file has before its frame header or its EXIF block.

@@ -94,6 +94,13 @@ TEST(ReadClaimedSize, ReadsTheSizeFieldsOfEachFormatAndNothingElse) {
   std::vector<uint8_t> odd_bmp = MakeBmp(3, 2, {});
   odd_bmp[14] = 8;  // an info header too small to hold a size
   std::vector<uint8_t> long_exif(60000, 0x45);
+  const std::vector<Rgb> four = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+  std::vector<uint8_t> big_frame_gif = MakeGif(10, 10, four, {GifFrame{65535, 65535, {}}});
+  big_frame_gif[13 + 12 + 1] = 3;  // the image's left edge at 3
+  std::vector<uint8_t> commented_gif = MakeGif(40, 30, four, {GifFrame{40, 30, {0, 1}, 2}});
+  const uint8_t comment[] = {0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0};
+  commented_gif.insert(commented_gif.begin() + 13 + 12, comment, comment + sizeof comment);
+  std::vector<uint8_t> cut_gif(commented_gif.begin(), commented_gif.begin() + 13 + 12 + 5);
   std::vector<uint8_t> png_without_header = MakePng(640, 480, {});
   png_without_header[12] = 'i';
   std::vector<uint8_t> cut_png = MakePng(640, 480, {});
@@ -116,6 +123,9 @@ TEST(ReadClaimedSize, ReadsTheSizeFieldsOfEachFormatAndNothingElse) {
       {"GIF87a", Gif("GIF87a", 640, 480), true, 640, 480},
       {"GIF89a", Gif("GIF89a", 65535, 2), true, 65535, 2},
       {"GIF signature of another version", Gif("GIF90a", 640, 480), false, 0, 0},
+      {"GIF whose first image reaches past its screen", big_frame_gif, true, 65535 + 3, 65535},
+      {"GIF whose first image, after a comment, lies inside its screen", commented_gif, true, 40, 30},
+      {"GIF cut inside an extension", cut_gif, true, 40, 30},
       {"JPEG from a camera", HostFile("tests/fixtures/library/baseline_16x8.jpg"), true, 16, 8},
       {"progressive JPEG", HostFile("tests/fixtures/library/progressive_16x8.jpg"), true, 16, 8},
       {"JPEG, tables and fill bytes before the frame",
@@ -181,6 +191,8 @@ TEST(ClaimsMoreThanStore, RefusesOnlyAKnownClaimAboveOneHundredMillionPixels) {
       {"10001 x 10000", MakeBmp(10001, 10000, {}), 1},
       {"a JPEG claiming 65000 x 65000", Jpeg({Segment(0xC0, Frame(65000, 65000))}), 1},
       {"a GIF claiming 65535 x 65535", Gif("GIF89a", 65535, 65535), 1},
+      {"a GIF of 100 x 100 whose first image is 65535 x 65535",
+       MakeGif(100, 100, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {GifFrame{65535, 65535, {}}}), 1},
       {"a core BMP claiming 65535 x 65535", CoreBmp(65535, 65535), 1},
       {"1 x 2^31 rows, top-down", MakeBmp(1, INT32_MIN, {}), 1},
       {"a PNG claiming 70000 x 70000", MakePng(70000, 70000, {}), 1},
