@@ -316,4 +316,47 @@ TEST_F(TextureLoaderTest, EachTypeGoesToItsCodecAndAnAddressToThePictureLoader) 
   }
 }
 
+TEST_F(TextureLoaderTest, DecodeIntoWritesACallersBufferAndNothingOfTheLoader) {
+  // A photo turned a quarter clockwise: 3 x 2 stored, 2 x 3 upright.
+  FakeAddFile("D:\\pics\\photo.jpg", CommentJpeg(3, 2, ThreeByTwo(), MakeExifSegment(MakeExifTiff(6))));
+  FakeAddFile("D:\\pics\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  ASSERT_EQ(Load("good.bmp"), 1);
+  const PictureInfo before = App.PictureInfo;
+  const std::vector<uint8_t> store_before = Stored(24);
+  struct Case {
+    const char* what;
+    const char* path;
+    int64_t capacity;
+    int result;
+    DecodedSize size;
+  } cases[] = {
+      {"room for exactly the picture", "D:\\pics\\photo.jpg", 6, 1, {2, 3, 1}},
+      {"room for one pixel less", "D:\\pics\\photo.jpg", 5, 0, {3, 2, 1}},
+      {"a missing file", "D:\\pics\\gone.jpg", 6, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer(28, 0xEE);
+    DecodedSize size = {-1, -1, -1};
+    EXPECT_EQ(App.Loader.DecodeInto(c.path, buffer.data(), c.capacity, &size), c.result) << c.what;
+    EXPECT_EQ(size.width, c.size.width) << c.what;
+    EXPECT_EQ(size.height, c.size.height) << c.what;
+    EXPECT_EQ(size.measured, c.size.measured) << c.what;
+    EXPECT_EQ(buffer[24], 0xEE) << c.what << ": nothing past the picture";
+    if (c.result == 1) {
+      // Upright, bottom row first: white, (0,0,1); blue, black (keyed); green, red.
+      EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 24),
+                (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 1, 255, 0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255,
+                                      255, 0, 0, 255}))
+          << c.what;
+    } else {
+      EXPECT_EQ(buffer, std::vector<uint8_t>(28, 0xEE)) << c.what;
+    }
+    // The loader's own picture, its description and its measured size are left alone.
+    EXPECT_EQ(Stored(24), store_before) << c.what;
+    EXPECT_EQ(App.PictureInfo.width, before.width) << c.what;
+    EXPECT_EQ(App.Loader.width, 3) << c.what;
+    EXPECT_EQ(App.Loader.height, 2) << c.what;
+  }
+}
+
 }  // namespace
