@@ -123,7 +123,7 @@ int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacit
   *size = DecodedSize{};
   if (!path || !target) return 0;
   // 1. Decode at full size into the decoder's own buffer; target keeps what it holds until step 4.
-  DecodedBuffer decoded;
+  DecodedBuffer decoded = {};
   int ok = DecodeToBuffer(path, CodecFor(path), &decoded);
   size->width = decoded.width;
   size->height = decoded.height;

@@ -57,7 +57,7 @@ class TextureLoader {
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
   // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with
-  // A 0 where the colour equals the enabled colour key. Both decoders finish with this.
+  // A 0 where the colour equals the enabled colour key. DecodeInto converts every decoder's pixels with this.
   void ConvertDecodedPixels(uint8_t* pixels_bgrx, int64_t count) const;
 
   int32_t accepted;
