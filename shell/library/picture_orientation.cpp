@@ -89,7 +89,8 @@ void UprightSize(int32_t orientation, int32_t width, int32_t height, int32_t* up
 
 int32_t CopyOriented(const uint8_t* source, int32_t width, int32_t height, int32_t orientation, uint8_t* target) {
   if (!source || !target || width <= 0 || height <= 0) return OrientationAsStored;
-  if (orientation < OrientationAsStored || orientation > OrientationTurnAnticlockwise) orientation = OrientationAsStored;
+  if (orientation < OrientationAsStored || orientation > OrientationTurnAnticlockwise)
+    orientation = OrientationAsStored;
   const int64_t w = width, h = height;
   if (orientation == OrientationAsStored) {
     std::memcpy(target, source, static_cast<size_t>(w * h * 4));

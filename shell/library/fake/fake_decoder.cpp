@@ -107,7 +107,8 @@ bool ParseJpegComment(const std::vector<uint8_t>& file, RasterLayout* layout) {
     size_t length = (static_cast<size_t>(file[at + 2]) << 8) | file[at + 3];
     if (length < 2 || at + 2 + length > file.size()) return false;
     if (file[at + 1] == 0xFE) {
-      std::vector<uint8_t> payload(file.begin() + static_cast<long>(at + 4), file.begin() + static_cast<long>(at + 2 + length));
+      std::vector<uint8_t> payload(file.begin() + static_cast<long>(at + 4),
+                                   file.begin() + static_cast<long>(at + 2 + length));
       if (!ParsePpm(payload, layout)) return false;
       layout->offset += at + 4;
       return true;
