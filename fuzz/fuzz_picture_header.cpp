@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(first.known == second.known && first.width == second.width && first.height == second.height,
           "the same file gives the same claim");
   int refused = ClaimsMoreThanStore(file);
-  bool over = first.known && first.width > 0 && first.height > 0 && first.width * first.height > PictureStorePixels;
+  // Sides reach 2^32 - 1; in long double their product is exact enough to compare with 10^8.
+  bool over = first.known && first.width > 0 && first.height > 0 &&
+              static_cast<long double>(first.width) * first.height > PictureStorePixels;
   Require(refused == (over ? 1 : 0), "only a known claim above the store is refused");
   return 0;
 }

@@ -42,6 +42,8 @@ int32_t ExpectedType(const std::string& name) {
   if (extension == "ico") return PictureTypeIcon;
   if (extension == "emf") return PictureTypeEmf;
   if (extension == "wmf") return PictureTypeWmf;
+  if (extension == "png") return PictureTypePng;
+  if (extension == "tif" || extension == "tiff") return PictureTypeTiff;
   return PictureTypeNone;
 }
 
@@ -78,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(loader.ClassifyPicture(name.c_str(), &info) == 1, "classification always returns 1");
   const int32_t type = ExpectedType(name);
   Require(info.type == type, "type from the whole extension");
-  Require(loader.accepted == (type == PictureTypeBmp || type == PictureTypeJpeg), "only bmp and jpeg load");
+  const bool loads = type == PictureTypeBmp || type == PictureTypeJpeg || type == PictureTypeGif ||
+                     type == PictureTypePng || type == PictureTypeTiff;
+  Require(loader.accepted == (loads ? 1 : 0), "only bmp, jpeg, gif, png and tiff load");
 
   // 3. LoadPicture from a current folder of fuzzed depth in the in-memory file system. Nothing exists
   //    there but the folders, so every load fails; what matters is the path the decoder is asked for.

@@ -107,6 +107,43 @@ def picture_header():
     write("fuzz_picture_header", "bmp", b"BM" + struct.pack("<IHHIIiiHH", 54, 0, 0, 54, 40, 300, -200, 1, 24))
     write("fuzz_picture_header", "bmp-core", b"BM" + struct.pack("<IHHIIHHHH", 26, 0, 0, 26, 12, 640, 480, 1, 24))
     write("fuzz_picture_header", "gif", b"GIF89a" + struct.pack("<HH", 640, 480) + b"\x00\x00\x00;")
+    write("fuzz_picture_header", "png", png_header(640, 480))
+    write("fuzz_picture_header", "png-huge", png_header(70000, 70000))
+    write("fuzz_picture_header", "tiff-le", tiff(True, [(256, 3, 640), (257, 3, 480)]))
+    write("fuzz_picture_header", "tiff-be", tiff(False, [(256, 4, 70000), (257, 4, 70000)]))
+    # A GIF with a global table of 4 colours, a comment and a first image reaching past its 10 x 10 screen.
+    write("fuzz_picture_header", "gif-big-image",
+          b"GIF89a" + struct.pack("<HHBBB", 10, 10, 0x81, 0, 0) + bytes(12) + b"\x21\xfe\x02hi\x00"
+          + b"\x2c" + struct.pack("<HHHHB", 3, 0, 65535, 65535, 0) + b"\x02\x01\x2c\x00\x3b")
+
+
+def png_header(width, height):
+    import struct
+    import zlib
+    body = b"IHDR" + struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def tiff(little_endian, entries):
+    """A TIFF header and IFD0 of (tag, type, value) entries, each one value, SHORT (3) or LONG (4)."""
+    import struct
+    order = "<" if little_endian else ">"
+    out = (b"II*\x00" if little_endian else b"MM\x00*") + struct.pack(order + "IH", 8, len(entries))
+    for tag, kind, value in entries:
+        packed = struct.pack(order + "HH", value, 0) if kind == 3 else struct.pack(order + "I", value)
+        out += struct.pack(order + "HHI", tag, kind, 1) + packed
+    return out + struct.pack(order + "I", 0)
+
+
+def exif_orientation():
+    import struct
+    with open(os.path.join(HERE, "..", "tests", "fixtures", "library", "baseline_16x8.jpg"), "rb") as f:
+        jpeg = f.read()
+    for value, little_endian in [(6, False), (8, True), (3, False)]:
+        block = b"Exif\x00\x00" + tiff(little_endian, [(0x010F, 3, 0), (0x0112, 3, value)])
+        segment = b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block
+        write("fuzz_exif_orientation", "jpeg-%d" % value, jpeg[:2] + segment + jpeg[2:])
+    write("fuzz_exif_orientation", "tiff-5", tiff(True, [(256, 3, 4), (257, 3, 3), (0x0112, 3, 5)]))
 
 
 if __name__ == "__main__":
@@ -116,3 +153,4 @@ if __name__ == "__main__":
     text_drawing()
     launch_round_trip()
     picture_header()
+    exif_orientation()

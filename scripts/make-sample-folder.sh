@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds a sample folder of pictures and media for trying the shell: BMP and JPEG pictures of several
-# sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), sub-folders with pictures
-# (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV tone.
+# sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), a phone photo stored sideways
+# with its EXIF orientation tag, a PNG with transparency, an animated GIF and a TIFF, sub-folders with
+# pictures (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV
+# tone.
 #
 # Usage: scripts/make-sample-folder.sh FOLDER
 # Idempotent: files that exist are kept, so running it again is quick and changes nothing. The content is
@@ -43,6 +45,32 @@ picture "$folder/holiday pictures/market.bmp"             640x480  "purple-pink"
 picture "$folder/holiday pictures/day two/lighthouse.jpg" 480x640  "midnightblue-lightyellow" -quality 90
 picture "$folder/holiday pictures/day two/evening/sunset.jpg" 960x540 "darkorange-indigo" -interlace Plane -quality 90
 picture "$folder/scans/page 1.bmp"            200x280   "white-gray60" -type TrueColor
+picture "$folder/scans/page 2.tif"            300x400   "white-steelblue" -compress none
+
+# A phone held upright stores its photo sideways (400 x 300 here) and says so in the EXIF orientation tag
+# (6: turn a quarter clockwise); the shell shows it 300 x 400, its diagonal running from the top right.
+if [ ! -e "$folder/phone photo sideways.jpg" ]; then
+  picture "$folder/phone photo sideways.tmp.jpg" 400x300 "darkgreen-lightblue" -quality 90
+  python3 - "$folder/phone photo sideways.tmp.jpg" <<'PY'
+import struct, sys
+jpeg = open(sys.argv[1], "rb").read()
+tiff = b"MM\x00\x2a" + struct.pack(">IH", 8, 1) + struct.pack(">HHIHH", 0x0112, 3, 1, 6, 0) + b"\0\0\0\0"
+block = b"Exif\0\0" + tiff
+open(sys.argv[1], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block + jpeg[2:])
+PY
+  mv "$folder/phone photo sideways.tmp.jpg" "$folder/phone photo sideways.jpg"
+fi
+# A PNG whose corners and rim are transparent and whose disc is half transparent (both show on black).
+if [ ! -e "$folder/badge with alpha.png" ]; then
+  convert -size 320x200 xc:none -fill "rgba(30,144,255,1)" -draw "roundrectangle 10,10 309,189 40,40" \
+    -fill "rgba(255,215,0,0.5)" -draw "circle 160,100 160,40" -strip "PNG32:$folder/badge with alpha.tmp.png"
+  mv "$folder/badge with alpha.tmp.png" "$folder/badge with alpha.png"
+fi
+# An animation of three frames; the shell shows the first.
+if [ ! -e "$folder/signal animated.gif" ]; then
+  convert -delay 50 -size 160x120 xc:crimson xc:seagreen xc:royalblue -loop 0 "$folder/signal animated.tmp.gif"
+  mv "$folder/signal animated.tmp.gif" "$folder/signal animated.gif"
+fi
 
 [ -e "$folder/notes.txt" ] || printf 'Sample folder for the shell: pictures, a sound and this text file.\n' > "$folder/notes.txt"
 # A file named like a picture that is none: the picture loader must fail on it gracefully.

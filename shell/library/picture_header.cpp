@@ -4,42 +4,12 @@
 
 #include <cstring>
 
+#include "shell/library/byte_window.h"
+#include "shell/library/files_platform.h"
 #include "shell/library/texture_loader.h"
+#include "shell/library/tiff_directory.h"
 
 namespace {
-
-// A read-ahead window over the file, so that walking a JPEG's segments costs a read per 4 KiB and not
-// one per byte.
-class WindowedReader {
- public:
-  explicit WindowedReader(ByteSource& file) : file_(file) {}
-
-  // Copies count bytes at offset into out; false when the file ends first or cannot be read.
-  bool Read(int64_t offset, uint8_t* out, int count) {
-    if (offset < 0 || count < 0 || count > WindowBytes) return false;
-    if (offset < start_ || offset + count > start_ + length_) {
-      start_ = offset;
-      length_ = file_.ReadAt(offset, window_, WindowBytes);
-      if (length_ < 0) length_ = 0;
-      if (count > length_) return false;
-    }
-    std::memcpy(out, window_ + (offset - start_), static_cast<size_t>(count));
-    return true;
-  }
-
- private:
-  static constexpr int WindowBytes = 4096;
-  ByteSource& file_;
-  uint8_t window_[WindowBytes];
-  int64_t start_ = 0;
-  int length_ = 0;
-};
-
-uint32_t LittleEndian16(const uint8_t* b) { return b[0] | (b[1] << 8); }
-uint32_t LittleEndian32(const uint8_t* b) {
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-}
-uint32_t BigEndian16(const uint8_t* b) { return (b[0] << 8) | b[1]; }
 
 constexpr ClaimedSize Unknown = {false, 0, 0};
 
@@ -58,69 +28,105 @@ ClaimedSize BmpSize(WindowedReader& reader) {
   return Claim(width, height < 0 ? -height : height);
 }
 
-// Logical screen size, the first thing after the signature.
+// The logical screen size, the first thing after the signature, grown to the first image's extent where that
+// reaches past the screen: a decoder allocates for the image's own size, which the file may set larger than
+// its screen (Wine's decoder even reads every image of an animation when the file is opened). The walk to the
+// first image descriptor passes the global colour table and the extension blocks; where it cannot go on,
+// the screen size stands.
 ClaimedSize GifSize(WindowedReader& reader) {
-  uint8_t header[10];
-  if (!reader.Read(0, header, sizeof header)) return Unknown;
-  return Claim(LittleEndian16(header + 6), LittleEndian16(header + 8));
+  uint8_t header[13];
+  if (!reader.Read(0, header, 10)) return Unknown;
+  int64_t width = LittleEndian16(header + 6), height = LittleEndian16(header + 8);
+  if (!reader.Read(0, header, sizeof header)) return Claim(width, height);
+  int64_t at = 13;
+  if (header[10] & 0x80) at += 3 << ((header[10] & 7) + 1);
+  // More blocks than any file has before its first image.
+  constexpr int MaxBlocks = 100000;
+  for (int block = 0; block < MaxBlocks; block++) {
+    uint8_t introducer[2];
+    if (!reader.Read(at, introducer, 1)) break;
+    if (introducer[0] == 0x2C) {
+      uint8_t descriptor[8];  // left, top, width, height
+      if (!reader.Read(at + 1, descriptor, sizeof descriptor)) break;
+      int64_t right = static_cast<int64_t>(LittleEndian16(descriptor)) + LittleEndian16(descriptor + 4);
+      int64_t bottom = static_cast<int64_t>(LittleEndian16(descriptor + 2)) + LittleEndian16(descriptor + 6);
+      return Claim(right > width ? right : width, bottom > height ? bottom : height);
+    }
+    // An extension: its label, then data sub-blocks, each a length byte and that many bytes, ending at 0.
+    if (introducer[0] != 0x21 || !reader.Read(at + 1, introducer + 1, 1)) break;
+    at += 2;
+    uint8_t length = 1;
+    for (; block < MaxBlocks && length != 0; block++) {
+      if (!reader.Read(at, &length, 1)) return Claim(width, height);
+      at += 1 + length;
+    }
+  }
+  return Claim(width, height);
 }
 
-bool IsStartOfFrame(uint8_t marker) {
-  // C0-CF, but for DHT (C4), JPG (C8) and DAC (CC), which share the range.
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-bool IsStandalone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
+// More segments than any real file has before its frame header or its EXIF block.
+constexpr int MaxJpegSegments = 100000;
 
 // Walks the marker segments from after SOI to the first start-of-frame segment, whose fields after the
 // length are the sample precision, the height and the width.
 ClaimedSize JpegSize(WindowedReader& reader) {
-  // A real file reaches its frame header after a handful of segments; a walk this long is not a picture.
-  constexpr int MaxSteps = 100000;
   int64_t at = 2;
-  for (int step = 0; step < MaxSteps; step++) {
-    uint8_t marker[2];
-    if (!reader.Read(at, marker, 2) || marker[0] != 0xFF) return Unknown;
-    at += 1;
-    if (marker[1] == 0xFF) continue;  // a fill byte before the marker code
-    at += 1;
-    if (IsStandalone(marker[1])) continue;
-    // The end of the picture or its first scan before any frame header: no size to be had.
-    if (marker[1] == 0xD9 || marker[1] == 0xDA) return Unknown;
-    uint8_t length_bytes[2];
-    if (!reader.Read(at, length_bytes, 2)) return Unknown;
-    uint32_t length = BigEndian16(length_bytes);
-    if (length < 2) return Unknown;
-    if (IsStartOfFrame(marker[1])) {
-      uint8_t frame[5];
-      if (length < 7 || !reader.Read(at + 2, frame, sizeof frame)) return Unknown;
-      uint32_t height = BigEndian16(frame + 1);
-      // A height of 0 is given later in the scan (a DNL segment); the decoder measures that one.
-      if (height == 0) return Unknown;
-      return Claim(BigEndian16(frame + 3), height);
-    }
-    at += length;
+  JpegSegment segment;
+  for (int visited = 0; visited < MaxJpegSegments && NextJpegSegment(reader, &at, &segment); visited++) {
+    if (!IsJpegStartOfFrame(segment.marker)) continue;
+    uint8_t frame[5];
+    if (segment.payloadLength < 5 || !reader.Read(segment.payload, frame, sizeof frame)) return Unknown;
+    uint32_t height = BigEndian16(frame + 1);
+    // A height of 0 is given later in the scan (a DNL segment); the decoder measures that one.
+    if (height == 0) return Unknown;
+    return Claim(BigEndian16(frame + 3), height);
   }
   return Unknown;
 }
 
+// The IHDR chunk, which must come first: its big-endian width and height follow the chunk's length and type.
+ClaimedSize PngSize(WindowedReader& reader) {
+  uint8_t header[24];
+  if (!reader.Read(0, header, sizeof header)) return Unknown;
+  if (BigEndian32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0) return Unknown;
+  return Claim(BigEndian32(header + 16), BigEndian32(header + 20));
+}
+
+// ImageWidth (256) and ImageLength (257) of the first directory, each a SHORT or a LONG.
+ClaimedSize TiffSize(WindowedReader& reader) {
+  TiffDirectory directory;
+  if (!OpenTiffDirectory(reader, 0, INT64_MAX, &directory)) return Unknown;
+  uint32_t width = 0, height = 0;
+  if (!FindTiffValue(reader, directory, 256, &width) || !FindTiffValue(reader, directory, 257, &height)) return Unknown;
+  return Claim(width, height);
+}
+
 }  // namespace
+
+int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
+  return ReadFileBytes(path_, offset, out, count);
+}
 
 ClaimedSize ReadClaimedSize(ByteSource& file) {
   WindowedReader reader(file);
-  uint8_t magic[6];
+  uint8_t magic[8];
   if (!reader.Read(0, magic, 2)) return Unknown;
   if (magic[0] == 'B' && magic[1] == 'M') return BmpSize(reader);
   if (magic[0] == 0xFF && magic[1] == 0xD8) return JpegSize(reader);
-  if (reader.Read(0, magic, 6) &&
-      (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0))
-    return GifSize(reader);
+  if (!reader.Read(0, magic, 4)) return Unknown;
+  if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return TiffSize(reader);
+  if (!reader.Read(0, magic, 6)) return Unknown;
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifSize(reader);
+  static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (reader.Read(0, magic, 8) && std::memcmp(magic, PngSignature, 8) == 0) return PngSize(reader);
   return Unknown;
 }
 
 int ClaimsMoreThanStore(ByteSource& file) {
   ClaimedSize claim = ReadClaimedSize(file);
   if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
-  // Both factors are below 2^32, so the product cannot overflow 64 bits.
+  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
+  // is refused as it stands, and two sides at most that multiply to at most 10^16.
+  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
   return claim.width * claim.height > PictureStorePixels ? 1 : 0;
 }

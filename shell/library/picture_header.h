@@ -13,14 +13,24 @@ class ByteSource {
   ~ByteSource() = default;
 };
 
+// The bytes of the file at path, through the platform's shared reads (ReadFileBytes).
+class PictureFileBytes : public ByteSource {
+ public:
+  explicit PictureFileBytes(const char* path) : path_(path) {}
+  int ReadAt(int64_t offset, uint8_t* out, int count) override;
+
+ private:
+  const char* path_;
+};
+
 struct ClaimedSize {
   bool known;
   int64_t width;
   int64_t height;
 };
 
-// Recognises BMP, JPEG and GIF by their first bytes, whatever the file's name says (as the platform's
-// loader does). Unknown for any other content, and for a header that is cut short or makes no sense.
+// Recognises BMP, JPEG, GIF, PNG and TIFF by their first bytes, whatever the file's name says (as the decoders
+// do). Unknown for any other content, and for a header that is cut short or makes no sense.
 ClaimedSize ReadClaimedSize(ByteSource& file);
 
 // 1 when the file's header claims more pixels than the picture store holds; 0 otherwise, also when

@@ -1,11 +1,13 @@
 // The portable half of the picture loader: classification by extension, building the path, the colour
-// conversion and the copy into the picture store. Decoding itself is per platform (DecodePicture).
+// conversion and the copy into the picture store. Decoding itself is per platform (picture_decoder.h).
 #include "shell/library/texture_loader.h"
 
 #include <cstring>
 
 #include "shell/library/files_platform.h"
+#include "shell/library/picture_decoder.h"
 #include "shell/library/picture_header.h"
+#include "shell/library/picture_orientation.h"
 
 namespace {
 
@@ -22,26 +24,18 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
   }
 }
 
-class FileBytes : public ByteSource {
- public:
-  explicit FileBytes(const char* path) : path_(path) {}
-  int ReadAt(int64_t offset, uint8_t* out, int count) override { return ReadFileBytes(path_, offset, out, count); }
-
- private:
-  const char* path_;
-};
-
 struct ExtensionType {
   const char* extension;
   PictureType type;
   int32_t loaded;
 };
 
-// In the order they are tried; only BMP and JPEG are decoded.
+// In the order they are tried; icons and metafiles keep their codes and are not decoded.
 constexpr ExtensionType TypeTable[] = {
     {"bmp", PictureTypeBmp, 1},  {"jpg", PictureTypeJpeg, 1}, {"jpeg", PictureTypeJpeg, 1},
-    {"gif", PictureTypeGif, 0},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
-    {"wmf", PictureTypeWmf, 0},
+    {"gif", PictureTypeGif, 1},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
+    {"wmf", PictureTypeWmf, 0},  {"png", PictureTypePng, 1},  {"tif", PictureTypeTiff, 1},
+    {"tiff", PictureTypeTiff, 1},
 };
 
 }  // namespace
@@ -74,18 +68,21 @@ int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
   return picture_width * picture_height <= PictureStorePixels ? 1 : 0;
 }
 
-int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
-  accepted = 0;
-  info->type = PictureTypeNone;
+int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
+  *loaded = 0;
   char extension[16];
   ExtensionOf(name, extension);
   for (const ExtensionType& entry : TypeTable) {
     if (SameTextIgnoringCase(extension, entry.extension)) {
-      info->type = entry.type;
-      accepted = entry.loaded;
-      break;
+      *loaded = entry.loaded;
+      return entry.type;
     }
   }
+  return PictureTypeNone;
+}
+
+int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
+  info->type = PictureTypeOfName(name, &accepted);
   return 1;
 }
 
@@ -117,9 +114,51 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   //    holds: the platform's loader would allocate for the claim before it read a row. An address is not
   //    read ahead; the decoder still measures what it fetches.
   if (!accepted || !path_fits) return 0;
-  FileBytes file(path);
+  PictureFileBytes file(path);
   if (!is_address && ClaimsMoreThanStore(file)) return 0;
   return DecodePicture(path, info);
+}
+
+int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
+  *size = DecodedSize{};
+  if (!path || !target) return 0;
+  // 1. Decode at full size into the decoder's own buffer; target keeps what it holds until step 4.
+  DecodedBuffer decoded = {};
+  int ok = DecodeToBuffer(path, CodecFor(path), &decoded);
+  size->width = decoded.width;
+  size->height = decoded.height;
+  size->measured = decoded.measured;
+  const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
+  if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
+    ReleaseDecodedBuffer(&decoded);
+    return 0;
+  }
+  // 2. The orientation the file records.
+  const int32_t orientation = ReadFileOrientation(path);
+  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
+  ConvertDecodedPixels(decoded.pixels, count);
+  // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
+  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
+  int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
+  UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
+  ReleaseDecodedBuffer(&decoded);
+  return 1;
+}
+
+int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
+  if (!pixels || !info || !path) return 0;
+  DecodedSize size;
+  int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
+  if (size.measured) {
+    width = size.width;
+    height = size.height;
+  }
+  if (!ok) return 0;
+  info->width = size.width;
+  info->height = size.height;
+  info->bitsPerPixel = 32;
+  info->format = PictureFormatRgba;
+  return 1;
 }
 
 void TextureLoader::StorePixels(const PictureInfo* info, const uint8_t* decoded) {

@@ -12,6 +12,9 @@ enum PictureType : int32_t {
   PictureTypeIcon = 6,
   PictureTypeEmf = 7,
   PictureTypeWmf = 8,
+  // Loaded through the Windows Imaging Component; after the codes above, so that none of them changes.
+  PictureTypePng = 9,
+  PictureTypeTiff = 10,
 };
 
 constexpr int32_t PictureFormatRgba = 6408;  // GL_RGBA, without pulling in OpenGL headers
@@ -27,6 +30,14 @@ struct PictureInfo {
   int32_t bitsPerPixel;
 };
 
+// What a decode measured: the picture's size as it is shown (turned upright), or as stored when the decode
+// failed after measuring it; measured 0 when no decoder got as far as the size.
+struct DecodedSize {
+  int32_t width;
+  int32_t height;
+  int32_t measured;
+};
+
 class TextureLoader {
  public:
   TextureLoader();
@@ -34,12 +45,19 @@ class TextureLoader {
 
   int ClassifyPicture(const char* name, PictureInfo* info);
   int LoadPicture(const char* name, PictureInfo* info);
-  // Implemented per platform: the platform's picture loader on Windows, a BMP/PPM reader in the fake.
+  // DecodeInto the picture store, then describes the picture in info; the members width and height follow
+  // the measured size even on failure.
   int DecodePicture(const char* path, PictureInfo* info);
+  // Decodes the file at path at full size and writes it into target (room for capacity pixels) upright, as
+  // R, G, B, A with this loader's colour key, bottom row first: the steps of picture_decoder.h. target is
+  // written only once the whole picture has decoded and fits; 1 then, else 0 with target untouched. Reads
+  // nothing of the loader but the colour key, so threads may decode into buffers of their own at once (each
+  // with COM initialised, as the platform's decoders need).
+  int DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const;
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
   // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with
-  // A 0 where the colour equals the enabled colour key. Both decoders finish with this.
+  // A 0 where the colour equals the enabled colour key. DecodeInto converts every decoder's pixels with this.
   void ConvertDecodedPixels(uint8_t* pixels_bgrx, int64_t count) const;
 
   int32_t accepted;
@@ -56,6 +74,9 @@ class TextureLoader {
 // 1 when a picture of width x height pixels is a real size (both above 0) and fits the picture store.
 // Decoders check this as soon as the size is known, before they render or copy anything.
 int PictureFitsStore(int64_t width, int64_t height);
+
+// The type code of a name's extension and, in *loaded, whether pictures of that type are decoded.
+int32_t PictureTypeOfName(const char* name, int32_t* loaded);
 
 // The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
 // empty when the name has no '.'. out holds 16 bytes.

@@ -94,6 +94,19 @@ TEST(ReadClaimedSize, ReadsTheSizeFieldsOfEachFormatAndNothingElse) {
   std::vector<uint8_t> odd_bmp = MakeBmp(3, 2, {});
   odd_bmp[14] = 8;  // an info header too small to hold a size
   std::vector<uint8_t> long_exif(60000, 0x45);
+  const std::vector<Rgb> four = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+  std::vector<uint8_t> big_frame_gif = MakeGif(10, 10, four, {GifFrame{65535, 65535, {}}});
+  big_frame_gif[13 + 12 + 1] = 3;  // the image's left edge at 3
+  std::vector<uint8_t> commented_gif = MakeGif(40, 30, four, {GifFrame{40, 30, {0, 1}, 2}});
+  const uint8_t comment[] = {0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0};
+  commented_gif.insert(commented_gif.begin() + 13 + 12, comment, comment + sizeof comment);
+  std::vector<uint8_t> cut_gif(commented_gif.begin(), commented_gif.begin() + 13 + 12 + 5);
+  std::vector<uint8_t> png_without_header = MakePng(640, 480, {});
+  png_without_header[12] = 'i';
+  std::vector<uint8_t> cut_png = MakePng(640, 480, {});
+  cut_png.resize(20);
+  std::vector<uint8_t> tiff_far = MakeTiffDirectory(true, {{256, 3, 1, 640}, {257, 3, 1, 480}});
+  tiff_far[6] = 0x40;  // IFD0 at 4 MiB, far past the end
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -110,6 +123,9 @@ TEST(ReadClaimedSize, ReadsTheSizeFieldsOfEachFormatAndNothingElse) {
       {"GIF87a", Gif("GIF87a", 640, 480), true, 640, 480},
       {"GIF89a", Gif("GIF89a", 65535, 2), true, 65535, 2},
       {"GIF signature of another version", Gif("GIF90a", 640, 480), false, 0, 0},
+      {"GIF whose first image reaches past its screen", big_frame_gif, true, 65535 + 3, 65535},
+      {"GIF whose first image, after a comment, lies inside its screen", commented_gif, true, 40, 30},
+      {"GIF cut inside an extension", cut_gif, true, 40, 30},
       {"JPEG from a camera", HostFile("tests/fixtures/library/baseline_16x8.jpg"), true, 16, 8},
       {"progressive JPEG", HostFile("tests/fixtures/library/progressive_16x8.jpg"), true, 16, 8},
       {"JPEG, tables and fill bytes before the frame",
@@ -127,6 +143,17 @@ TEST(ReadClaimedSize, ReadsTheSizeFieldsOfEachFormatAndNothingElse) {
       {"JPEG, a segment that runs past the end", Jpeg({Bytes({0xFF, 0xE0, 0xFF, 0xF0, 1, 2})}), false, 0, 0},
       {"JPEG, cut inside the frame header", Jpeg({Bytes({0xFF, 0xC0, 0, 17, 8, 0x10})}), false, 0, 0},
       {"JPEG, garbage where a marker belongs", Jpeg({Bytes({0x12, 0x34}), Segment(0xC0, Frame(9, 9))}), false, 0, 0},
+      {"PNG", MakePng(640, 480, {}), true, 640, 480},
+      {"PNG claiming 70000 x 70000", MakePng(70000, 70000, {}), true, 70000, 70000},
+      {"PNG claiming 2^32 - 1 columns", MakePng(0xFFFFFFFFu, 1, {}), true, 4294967295LL, 1},
+      {"PNG whose first chunk is not IHDR", png_without_header, false, 0, 0},
+      {"PNG cut inside IHDR", cut_png, false, 0, 0},
+      {"TIFF, little-endian SHORT sizes", MakeTiffDirectory(true, {{256, 3, 1, 640}, {257, 3, 1, 480}}), true, 640, 480},
+      {"TIFF, big-endian LONG sizes", MakeTiffDirectory(false, {{257, 4, 1, 70000}, {256, 4, 1, 70000}}), true, 70000,
+       70000},
+      {"TIFF without a height", MakeTiffDirectory(true, {{256, 3, 1, 640}}), false, 0, 0},
+      {"TIFF width as two values", MakeTiffDirectory(true, {{256, 3, 2, 640}, {257, 3, 1, 480}}), false, 0, 0},
+      {"TIFF directory past the end", tiff_far, false, 0, 0},
       {"text", Bytes({'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e'}), false, 0, 0},
       {"one byte", Bytes({'B'}), false, 0, 0},
       {"empty", {}, false, 0, 0},
@@ -164,8 +191,16 @@ TEST(ClaimsMoreThanStore, RefusesOnlyAKnownClaimAboveOneHundredMillionPixels) {
       {"10001 x 10000", MakeBmp(10001, 10000, {}), 1},
       {"a JPEG claiming 65000 x 65000", Jpeg({Segment(0xC0, Frame(65000, 65000))}), 1},
       {"a GIF claiming 65535 x 65535", Gif("GIF89a", 65535, 65535), 1},
+      {"a GIF of 100 x 100 whose first image is 65535 x 65535",
+       MakeGif(100, 100, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {GifFrame{65535, 65535, {}}}), 1},
       {"a core BMP claiming 65535 x 65535", CoreBmp(65535, 65535), 1},
       {"1 x 2^31 rows, top-down", MakeBmp(1, INT32_MIN, {}), 1},
+      {"a PNG claiming 70000 x 70000", MakePng(70000, 70000, {}), 1},
+      {"a PNG of 10000 x 10000", MakePng(10000, 10000, {}), 0},
+      {"a TIFF claiming 70000 x 70000", MakeTiffDirectory(false, {{256, 4, 1, 70000}, {257, 4, 1, 70000}}), 1},
+      // Sides whose product overflows 64 bits.
+      {"a TIFF claiming 2^32 - 1 square", MakeTiffDirectory(true, {{256, 4, 1, 0xFFFFFFFFu}, {257, 4, 1, 0xFFFFFFFFu}}), 1},
+      {"a PNG of one row of 2^32 - 1", MakePng(0xFFFFFFFFu, 1, {}), 1},
       // No real size at all: the platform's loader refuses these itself.
       {"negative width", MakeBmp(-30000, 30000, {}), 0},
       {"zero width", MakeBmp(0, 30000, {}), 0},

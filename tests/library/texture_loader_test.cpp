@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "shell/library/picture_decoder.h"
 #include "shell/library/texture_loader.h"
 #include "tests/library/library_fixture.h"
 #include "tests/library/picture_bytes.h"
@@ -37,20 +38,24 @@ TEST(ExtensionOf, TakesTheTextAfterTheLastDotCutTo15Characters) {
   }
 }
 
-TEST_F(TextureLoaderTest, ClassifiesByExtensionAndOpensOnlyBmpAndJpeg) {
+TEST_F(TextureLoaderTest, ClassifiesByExtensionAndOpensOnlyTheLoadedTypes) {
   struct Case {
     const char* name;
     int32_t type;
     int32_t accepted;
   } cases[] = {
       {"a.BMP", PictureTypeBmp, 1},  {"b.Jpg", PictureTypeJpeg, 1},   {"c.JPEG", PictureTypeJpeg, 1},
-      {".bmp", PictureTypeBmp, 1},   {"d.gif", PictureTypeGif, 0},    {"e.ico", PictureTypeIcon, 0},
+      {".bmp", PictureTypeBmp, 1},   {"d.gif", PictureTypeGif, 1},    {"e.ico", PictureTypeIcon, 0},
       {"f.emf", PictureTypeEmf, 0},  {"g.WMF", PictureTypeWmf, 0},    {"noext", PictureTypeNone, 0},
-      {"h.png", PictureTypeNone, 0}, {"i.jpg.txt", PictureTypeNone, 0}, {".", PictureTypeNone, 0},
-      {"..", PictureTypeNone, 0},
+      {"h.png", 9, 1},               {"h.TIF", 10, 1},                {"h.tiff", 10, 1},
+      {"i.jpg.txt", PictureTypeNone, 0}, {".", PictureTypeNone, 0},   {"..", PictureTypeNone, 0},
+      {"h.tiff2", PictureTypeNone, 0}, {"h.pn", PictureTypeNone, 0},
       // 16 characters after the dot, beginning with a loadable one: matches nothing.
       {"j.bmpbmpbmpbmpbmpb", PictureTypeNone, 0}, {"k.jpegjpegjpegjpeg", PictureTypeNone, 0},
   };
+  // The new codes come after the old ones, which keep theirs.
+  EXPECT_EQ(PictureTypePng, 9);
+  EXPECT_EQ(PictureTypeTiff, 10);
   for (const Case& c : cases) {
     // Every name holds a valid picture, so only the extension decides whether it is opened.
     FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakeBmp(3, 2, ThreeByTwo()));
@@ -237,6 +242,121 @@ TEST(PictureFitsStore, AcceptsRealSizesUpToTheStoreAndNoMore) {
       {-10000, -10000, 0}, {2147483647, 2147483647, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(PictureFitsStore(c.width, c.height), c.fits) << c.width << "x" << c.height;
+}
+
+// A JPEG the decoder double reads: its raster is a PPM in a comment segment, after an optional EXIF segment.
+std::vector<uint8_t> CommentJpeg(int width, int height, const std::vector<Rgb>& top_first,
+                                 const std::vector<uint8_t>& exif = {}) {
+  std::vector<uint8_t> ppm = MakePpm(width, height, top_first);
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  out.insert(out.end(), exif.begin(), exif.end());
+  size_t length = ppm.size() + 2;
+  out.insert(out.end(), {0xFF, 0xFE, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  out.insert(out.end(), ppm.begin(), ppm.end());
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+TEST_F(TextureLoaderTest, APhotoIsStoredUprightWithItsUprightSizeInEveryOrientation) {
+  // Stored as the camera saw it: 3 x 2, top row red, green, blue; bottom row white, grey, yellow.
+  const Rgb R = {255, 0, 0}, G = {0, 255, 0}, B = {0, 0, 255}, W = {255, 255, 255}, S = {128, 128, 128},
+            Y = {255, 255, 0};
+  const std::vector<Rgb> stored = {R, G, B, W, S, Y};
+  struct Case {
+    uint32_t orientation;
+    int width, height;
+    std::vector<Rgb> upright_top_first;
+  } cases[] = {
+      {1, 3, 2, {R, G, B, W, S, Y}},
+      {2, 3, 2, {B, G, R, Y, S, W}},
+      {3, 3, 2, {Y, S, W, B, G, R}},
+      {4, 3, 2, {W, S, Y, R, G, B}},
+      {5, 2, 3, {R, W, G, S, B, Y}},
+      {6, 2, 3, {W, R, S, G, Y, B}},
+      {7, 2, 3, {Y, B, S, G, W, R}},
+      {8, 2, 3, {B, Y, G, S, R, W}},
+      {0, 3, 2, {R, G, B, W, S, Y}},  // outside 1-8: as stored
+      {9, 3, 2, {R, G, B, W, S, Y}},
+  };
+  for (const Case& c : cases) {
+    for (bool little_endian : {false, true}) {
+      FakeAddFile("D:\\pics\\photo.jpg", CommentJpeg(3, 2, stored, MakeExifSegment(MakeExifTiff(c.orientation, little_endian))));
+      ASSERT_EQ(Load("photo.jpg"), 1) << c.orientation;
+      EXPECT_EQ(App.PictureInfo.width, c.width) << c.orientation;
+      EXPECT_EQ(App.PictureInfo.height, c.height) << c.orientation;
+      EXPECT_EQ(App.Loader.width, c.width) << c.orientation;
+      EXPECT_EQ(App.Loader.height, c.height) << c.orientation;
+      // What the store must hold: the upright picture, bottom row first, R, G, B, 255.
+      std::vector<uint8_t> expected;
+      for (int row = c.height - 1; row >= 0; row--)
+        for (int x = 0; x < c.width; x++) {
+          const Rgb& p = c.upright_top_first[static_cast<size_t>(row) * c.width + x];
+          expected.insert(expected.end(), {p.r, p.g, p.b, 255});
+        }
+      EXPECT_EQ(Stored(24), expected) << "orientation " << c.orientation << (little_endian ? " II" : " MM");
+    }
+  }
+}
+
+TEST_F(TextureLoaderTest, EachTypeGoesToItsCodecAndAnAddressToThePictureLoader) {
+  struct Case {
+    const char* name;
+    int codec;
+  } cases[] = {
+      {"a.bmp", CodecPictureLoader},       {"a.JPG", CodecPictureLoader},       {"a.jpeg", CodecPictureLoader},
+      {"a.png", CodecImagingComponent},    {"a.GIF", CodecImagingComponent},    {"a.tif", CodecImagingComponent},
+      {"a.Tiff", CodecImagingComponent},   {"http://example.invalid/a.png", CodecPictureLoader},
+  };
+  for (const Case& c : cases) {
+    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+    FakeFiles.codecsAsked.clear();
+    Load(c.name);
+    ASSERT_EQ(FakeFiles.codecsAsked.size(), 1u) << c.name;
+    EXPECT_EQ(FakeFiles.codecsAsked[0], c.codec) << c.name;
+  }
+}
+
+TEST_F(TextureLoaderTest, DecodeIntoWritesACallersBufferAndNothingOfTheLoader) {
+  // A photo turned a quarter clockwise: 3 x 2 stored, 2 x 3 upright.
+  FakeAddFile("D:\\pics\\photo.jpg", CommentJpeg(3, 2, ThreeByTwo(), MakeExifSegment(MakeExifTiff(6))));
+  FakeAddFile("D:\\pics\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
+  ASSERT_EQ(Load("good.bmp"), 1);
+  const PictureInfo before = App.PictureInfo;
+  const std::vector<uint8_t> store_before = Stored(24);
+  struct Case {
+    const char* what;
+    const char* path;
+    int64_t capacity;
+    int result;
+    DecodedSize size;
+  } cases[] = {
+      {"room for exactly the picture", "D:\\pics\\photo.jpg", 6, 1, {2, 3, 1}},
+      {"room for one pixel less", "D:\\pics\\photo.jpg", 5, 0, {3, 2, 1}},
+      {"a missing file", "D:\\pics\\gone.jpg", 6, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer(28, 0xEE);
+    DecodedSize size = {-1, -1, -1};
+    EXPECT_EQ(App.Loader.DecodeInto(c.path, buffer.data(), c.capacity, &size), c.result) << c.what;
+    EXPECT_EQ(size.width, c.size.width) << c.what;
+    EXPECT_EQ(size.height, c.size.height) << c.what;
+    EXPECT_EQ(size.measured, c.size.measured) << c.what;
+    EXPECT_EQ(buffer[24], 0xEE) << c.what << ": nothing past the picture";
+    if (c.result == 1) {
+      // Upright, bottom row first: white, (0,0,1); blue, black (keyed); green, red.
+      EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 24),
+                (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 1, 255, 0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255,
+                                      255, 0, 0, 255}))
+          << c.what;
+    } else {
+      EXPECT_EQ(buffer, std::vector<uint8_t>(28, 0xEE)) << c.what;
+    }
+    // The loader's own picture, its description and its measured size are left alone.
+    EXPECT_EQ(Stored(24), store_before) << c.what;
+    EXPECT_EQ(App.PictureInfo.width, before.width) << c.what;
+    EXPECT_EQ(App.Loader.width, 3) << c.what;
+    EXPECT_EQ(App.Loader.height, 2) << c.what;
+  }
 }
 
 }  // namespace

@@ -169,8 +169,9 @@ TEST_F(ThumbnailGridTest, PictureSizeGivesBlockCount) {
   }
 }
 
-// Cells whose entry is not a decodable picture are framed and captioned, with no identifier. Only a BMP
-// or JPEG name (decoded or not) makes the large preview follow the cursor and shows the overlay.
+// Cells whose entry is not a decodable picture are framed and captioned, with no identifier. Only the name
+// of a loaded type (BMP, JPEG, GIF, PNG, TIFF; decoded or not) makes the large preview follow the cursor and
+// shows the overlay.
 TEST_F(ThumbnailGridTest, CellsWithoutPictures) {
   struct Case {
     const char* name;
@@ -181,8 +182,10 @@ TEST_F(ThumbnailGridTest, CellsWithoutPictures) {
   };
   const Case cases[] = {
       {"Holidays", true, {}, false, 0},
-      {"anim.gif", false, PpmFile(8, 8), false, 0},
+      {"anim.gif", false, PpmFile(8, 8), true, 3},
+      {"icon.ico", false, PpmFile(8, 8), false, 0},
       {"notes.txt", false, PpmFile(8, 8), false, 0},
+      {"broken.png", false, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, false, 3},
       {"broken.jpg", false, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, false, 3},
       {"fine.JPEG", false, PpmFile(8, 8), true, 3},
   };

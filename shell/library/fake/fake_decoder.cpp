@@ -1,11 +1,16 @@
-// The native stand-in for the platform's picture loader: reads uncompressed BMP (24 or 32 bits per pixel)
-// and binary PPM (P6, maxval 255) from the fake file system and hands the pixels on exactly as the
-// Windows decoder does (B, G, R, x bottom row first, then the shared conversion and StorePixels), so
-// everything above the platform seam runs the same code in the native tests.
+// The native stand-in for the platform's decoders: reads uncompressed BMP (24 or 32 bits per pixel) and
+// binary PPM (P6, maxval 255) from the fake file system, for either codec, and hands the pixels on exactly as
+// the Windows decoders do (B, G, R, x bottom row first, in a buffer of its own), so that everything above the
+// platform seam (orientation, conversion, the store) runs the same code in the native tests.
+//
+// It also reads a JPEG whose comment segment (FF FE) holds a PPM: the tests put an EXIF segment before it
+// to see orientation applied to a file the loader takes for a JPEG. Real JPEG scans are the platform's.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "shell/library/fake/fake_files.h"
+#include "shell/library/picture_decoder.h"
 #include "shell/library/texture_loader.h"
 
 namespace {
@@ -94,29 +99,53 @@ bool ParsePpm(const std::vector<uint8_t>& file, RasterLayout* layout) {
   return true;
 }
 
+// The PPM payload of the first comment segment before the first scan of a JPEG.
+bool ParseJpegComment(const std::vector<uint8_t>& file, RasterLayout* layout) {
+  if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != 0xDA) {
+    size_t length = (static_cast<size_t>(file[at + 2]) << 8) | file[at + 3];
+    if (length < 2 || at + 2 + length > file.size()) return false;
+    if (file[at + 1] == 0xFE) {
+      std::vector<uint8_t> payload(file.begin() + static_cast<long>(at + 4),
+                                   file.begin() + static_cast<long>(at + 2 + length));
+      if (!ParsePpm(payload, layout)) return false;
+      layout->offset += at + 4;
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
 }  // namespace
 
-int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
-  if (!pixels || !info) return 0;
+int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
+  *out = DecodedBuffer{};
+  FakeFiles.codecsAsked.push_back(codec);
   // 1. Open the file (the platform loader fails here for a missing or unreadable file).
   std::vector<uint8_t> file;
-  if (!FakeReadFile(path, &file)) return 0;
+  if (!path || !FakeReadFile(path, &file)) return 0;
   RasterLayout layout;
-  if (!ParseBmp(file, &layout) && !ParsePpm(file, &layout)) return 0;
+  if (!ParseBmp(file, &layout) && !ParsePpm(file, &layout) && !ParseJpegComment(file, &layout)) return 0;
 
-  // 2. The size is measured: the members follow it even if a later step fails, as on Windows.
-  width = static_cast<int32_t>(layout.width);
-  height = static_cast<int32_t>(layout.height);
+  // 2. The size is measured: the caller learns it even if a later step fails, as on Windows.
+  out->width = static_cast<int32_t>(layout.width);
+  out->height = static_cast<int32_t>(layout.height);
+  out->measured = 1;
   if (!PictureFitsStore(layout.width, layout.height)) return 0;
   int64_t needed = static_cast<int64_t>(layout.offset) + layout.stride * layout.height;
   if (needed > static_cast<int64_t>(file.size())) return 0;
 
-  // 3. Lay the rows out bottom row first in B, G, R, x order, as the DIB section holds them.
-  std::vector<uint8_t> decoded(static_cast<size_t>(layout.width * layout.height * 4));
+  // 3. Lay the rows out bottom row first in B, G, R, x order, as the Windows decoders leave them.
+  uint8_t* decoded = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.width * layout.height * 4)));
+  if (!decoded) return 0;
+  out->platform = decoded;
+  out->pixels = decoded;
   for (int64_t row = 0; row < layout.height; row++) {
     int64_t stored_row = layout.topRowFirst ? layout.height - 1 - row : row;
     const uint8_t* source = file.data() + layout.offset + stored_row * layout.stride;
-    uint8_t* target = decoded.data() + row * layout.width * 4;
+    uint8_t* target = decoded + row * layout.width * 4;
     for (int64_t x = 0; x < layout.width; x++, source += layout.bytesPerPixel, target += 4) {
       target[0] = layout.rgbOrder ? source[2] : source[0];
       target[1] = source[1];
@@ -124,13 +153,10 @@ int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
       target[3] = 0;
     }
   }
-
-  // 4. Convert, describe and store, exactly as the Windows decoder finishes.
-  ConvertDecodedPixels(decoded.data(), layout.width * layout.height);
-  info->width = width;
-  info->height = height;
-  info->bitsPerPixel = 32;
-  info->format = PictureFormatRgba;
-  StorePixels(info, decoded.data());
   return 1;
+}
+
+void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
+  std::free(buffer->platform);
+  *buffer = DecodedBuffer{};
 }

@@ -37,6 +37,7 @@ struct FakeFileState {
   int setCurrentCalls = 0;
   std::vector<std::string> filesRead; // every path FakeReadFile was asked for, as given
   int headerReads = 0;                // ReadFileBytes calls that reached a file
+  std::vector<int> codecsAsked;       // the PictureCodec of every decode the decoder double was asked for
 };
 
 extern FakeFileState FakeFiles;

@@ -1,91 +1,81 @@
 // Decoding through OLE Automation's picture loader: the picture is rendered at its size in pixels into a
-// 32-bit bottom-up DIB section, whose rows then already run in the frame buffers' order (bottom row
-// first). The caller's thread must have COM initialised (the shell's entry point does it once).
-#include <windows.h>
-#include <ole2.h>
-#include <olectl.h>
+// 32-bit bottom-up DIB section, whose rows then already run in the frame buffers' order (bottom row first).
+// Also the platform seam of picture_decoder.h, which hands PNG, GIF and TIFF to the imaging component. The
+// caller's thread must have COM initialised (the shell's entry point does it once).
+#include <new>
 
 #include "shell/library/texture_loader.h"
+#include "shell/library/win32/decode_buffer_win32.h"
 
 namespace {
 
 constexpr int PathLimit = 260;
 constexpr LONG HimetricPerInch = 2540;
 
-// Releases what a decode made, in reverse order, whichever step it stopped at.
-struct DecodeObjects {
-  IPicture* picture = nullptr;
-  HDC context = nullptr;
-  HBITMAP dib = nullptr;
-  HGDIOBJ previous = nullptr;
-  ~DecodeObjects() {
-    if (previous) SelectObject(context, previous);
-    if (dib) DeleteObject(dib);
-    if (context) DeleteDC(context);
-    if (picture) picture->Release();
-  }
-};
-
 }  // namespace
 
-int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
-  if (!pixels || !info || !path) return 0;
-  // 1. The path as UTF-16 in the ANSI code page; a path that does not fit 260 wide characters fails here.
-  wchar_t wide_path[PathLimit];
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide_path, PathLimit) == 0) return 0;
-
-  // 2. Load (this also fetches an http:// address).
-  DecodeObjects objects;
-  HRESULT result = OleLoadPicturePath(wide_path, nullptr, 0, 0, IID_IPicture,
-                                      reinterpret_cast<void**>(&objects.picture));
-  if (FAILED(result) || !objects.picture) {
-    objects.picture = nullptr;
+int DecodeWithPictureLoader(const wchar_t* path, DecodeHolder* holder, DecodedBuffer* out) {
+  // 1. Load (this also fetches an http:// address).
+  HRESULT result = OleLoadPicturePath(const_cast<LPOLESTR>(path), nullptr, 0, 0, IID_IPicture,
+                                      reinterpret_cast<void**>(&holder->picture));
+  if (FAILED(result) || !holder->picture) {
+    holder->picture = nullptr;
     return 0;
   }
 
-  // 3. A memory context compatible with the screen.
-  objects.context = CreateCompatibleDC(nullptr);
-  if (!objects.context) return 0;
+  // 2. A memory context compatible with the screen.
+  holder->context = CreateCompatibleDC(nullptr);
+  if (!holder->context) return 0;
 
-  // 4. The size in HIMETRIC, converted to pixels at the context's logical DPI (96 under Wine).
+  // 3. The size in HIMETRIC, converted to pixels at the context's logical DPI (96 under Wine).
   OLE_XSIZE_HIMETRIC himetric_width = 0;
   OLE_YSIZE_HIMETRIC himetric_height = 0;
-  if (FAILED(objects.picture->get_Width(&himetric_width)) || FAILED(objects.picture->get_Height(&himetric_height)))
+  if (FAILED(holder->picture->get_Width(&himetric_width)) || FAILED(holder->picture->get_Height(&himetric_height)))
     return 0;
-  width = MulDiv(himetric_width, GetDeviceCaps(objects.context, LOGPIXELSX), HimetricPerInch);
-  height = MulDiv(himetric_height, GetDeviceCaps(objects.context, LOGPIXELSY), HimetricPerInch);
+  out->width = MulDiv(himetric_width, GetDeviceCaps(holder->context, LOGPIXELSX), HimetricPerInch);
+  out->height = MulDiv(himetric_height, GetDeviceCaps(holder->context, LOGPIXELSY), HimetricPerInch);
+  out->measured = 1;
   // Larger than the picture store (or no size at all): refused before anything is rendered or copied.
-  if (!PictureFitsStore(width, height)) return 0;
+  if (!PictureFitsStore(out->width, out->height)) return 0;
 
-  // 5. A 32-bit DIB section with a positive height, so its rows are stored bottom-up.
+  // 4. A 32-bit DIB section with a positive height, so its rows are stored bottom-up.
   BITMAPINFO bitmap_info;
   ZeroMemory(&bitmap_info, sizeof bitmap_info);
   bitmap_info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bitmap_info.bmiHeader.biWidth = width;
-  bitmap_info.bmiHeader.biHeight = height;
+  bitmap_info.bmiHeader.biWidth = out->width;
+  bitmap_info.bmiHeader.biHeight = out->height;
   bitmap_info.bmiHeader.biPlanes = 1;
   bitmap_info.bmiHeader.biBitCount = 32;
   bitmap_info.bmiHeader.biCompression = BI_RGB;
   void* dib_bits = nullptr;
-  objects.dib = CreateDIBSection(objects.context, &bitmap_info, DIB_RGB_COLORS, &dib_bits, nullptr, 0);
-  if (!objects.dib || !dib_bits) return 0;
+  holder->dib = CreateDIBSection(holder->context, &bitmap_info, DIB_RGB_COLORS, &dib_bits, nullptr, 0);
+  if (!holder->dib || !dib_bits) return 0;
 
-  // 6. Render the whole picture upright: HIMETRIC runs upwards, so the source starts at the top edge
+  // 5. Render the whole picture upright: HIMETRIC runs upwards, so the source starts at the top edge
   //    (0, height) with a negative extent.
-  objects.previous = SelectObject(objects.context, objects.dib);
-  result = objects.picture->Render(objects.context, 0, 0, width, height, 0, himetric_height, himetric_width,
-                                   -himetric_height, nullptr);
+  holder->previous = SelectObject(holder->context, holder->dib);
+  result = holder->picture->Render(holder->context, 0, 0, out->width, out->height, 0, himetric_height,
+                                   himetric_width, -himetric_height, nullptr);
   if (FAILED(result)) return 0;
   GdiFlush();
-
-  // 7-9. B, G, R, x to R, G, B, A with the colour key; describe; copy into the store.
-  uint8_t* decoded = static_cast<uint8_t*>(dib_bits);
-  ConvertDecodedPixels(decoded, static_cast<int64_t>(width) * height);
-  info->width = width;
-  info->height = height;
-  info->bitsPerPixel = 32;
-  info->format = PictureFormatRgba;
-  StorePixels(info, decoded);
-  // 10. DecodeObjects releases the DIB, the context and the picture.
+  out->pixels = static_cast<uint8_t*>(dib_bits);
   return 1;
+}
+
+int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
+  *out = DecodedBuffer{};
+  if (!path) return 0;
+  // The path as UTF-16 in the ANSI code page; a path that does not fit 260 wide characters fails here.
+  wchar_t wide_path[PathLimit];
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide_path, PathLimit) == 0) return 0;
+  DecodeHolder* holder = new (std::nothrow) DecodeHolder;
+  if (!holder) return 0;
+  out->platform = holder;
+  return codec == CodecImagingComponent ? DecodeWithImagingComponent(wide_path, holder, out)
+                                        : DecodeWithPictureLoader(wide_path, holder, out);
+}
+
+void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
+  delete static_cast<DecodeHolder*>(buffer->platform);
+  *buffer = DecodedBuffer{};
 }

@@ -1,5 +1,5 @@
 // The real picture loader under Wine: BMP and JPEG files written to a temporary folder, decoded through
-// OleLoadPicturePath into the picture store.
+// OleLoadPicturePath into the picture store. (PNG, GIF, TIFF and orientation: decode_formats_win32_test.cpp.)
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
@@ -106,8 +106,8 @@ TEST_F(DecodePictureTest, PictureTypesThatAreNotLoadedAreNotDecodedEvenWhenValid
   struct Case {
     const char* name;
     int32_t type;
-  } cases[] = {{"a.gif", PictureTypeGif}, {"a.ico", PictureTypeIcon}, {"a.emf", PictureTypeEmf},
-               {"a.wmf", PictureTypeWmf}, {"a.png", PictureTypeNone}};
+  } cases[] = {{"a.ico", PictureTypeIcon}, {"a.emf", PictureTypeEmf}, {"a.wmf", PictureTypeWmf},
+               {"a.txt", PictureTypeNone}, {"a.pcx", PictureTypeNone}};
   for (const Case& c : cases) {
     // Valid BMP contents: the platform loader would decode them if it were asked.
     WriteFile(pics + "\\" + c.name, MakeBmp(3, 2, ThreeByTwo()));
