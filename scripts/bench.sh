@@ -4,17 +4,32 @@
 #   scripts/bench.sh            (make bench)
 #
 # Environment:
-#   BENCH_NATIVE_DIR, BENCH_WIN32_DIR  build folders (default build/native and build/win32, the presets')
+#   BENCH_NATIVE_DIR, BENCH_WINDOWS_DIR  build folders (default build/native and the Windows preset's folder:
+#                                      build/win32, or build/win64 where this kernel runs no 32-bit programs)
 #   BENCH_SECONDS                      seconds of frames per screen under Wine (default 6)
 #   BENCH_ROUNDS                       rounds of the Windows grid measurement (default 3)
-# The raw outputs stay in the build folders: bench-native.json and bench-win32.txt.
+#   BENCH_SHELL_SECONDS                seconds of each processor-use window of the running shell (default 10)
+# The raw outputs stay in the build folders: bench-native.json, bench-windows.txt and bench-shell.txt.
 # Benchmarks report figures; a missed target is shown in the table, not turned into a failure. The exit
 # status is non-zero only when a program could not be built or run.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The Windows side runs the build that this machine's tests run (scripts/windows-test-preset.sh): the
+# shipped i686 build, or the x86_64 build of the same sources under 64-bit Wine where 32-bit programs
+# would only run through an emulator.
+preset=$(bash "$root/scripts/windows-test-preset.sh")
+if [ "$preset" = win64 ]; then
+  export VARNHOLT_PROGRAM_BITS=64
+  windows_build="x86_64 build under 64-bit Wine (this kernel runs no 32-bit programs)"
+  wine_loader=/usr/lib/wine/wine64
+else
+  windows_build="i686 build (the shipped one) under Wine"
+  wine_loader=wine
+fi
+export BENCH_WINDOWS_BUILD=$windows_build
 native_dir=${BENCH_NATIVE_DIR:-$root/build/native}
-win32_dir=${BENCH_WIN32_DIR:-$root/build/win32}
+win_dir=${BENCH_WINDOWS_DIR:-$root/build/$preset}
 seconds=${BENCH_SECONDS:-6}
 rounds=${BENCH_ROUNDS:-3}
 status=0
@@ -36,7 +51,7 @@ else
 fi
 
 # 2. The pictures the Windows program decodes: 18 JPEGs of 1600 x 1200 with photo-like detail, made once.
-pictures=$win32_dir/bench-pictures
+pictures=$win_dir/bench-pictures
 mkdir -p "$pictures"
 missing=()
 for i in $(seq -w 1 18); do
@@ -49,25 +64,35 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # 3. Windows: the benchmark program under Wine on a private display, run in the pictures' folder.
-win32_out=$win32_dir/bench-win32.txt
-rm -f "$win32_out"
-echo "bench: building the Windows benchmark in $win32_dir" >&2
-if cmake -S "$root" -B "$win32_dir" --preset win32 >/dev/null &&
-   cmake --build "$win32_dir" -j8 --target varnholt_bench >/dev/null; then
+win_out=$win_dir/bench-windows.txt
+rm -f "$win_out"
+echo "bench: building the Windows benchmark and the shell ($windows_build) in $win_dir" >&2
+if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
+   cmake --build "$win_dir" -j8 --target varnholt_bench Varnholt >/dev/null; then
   echo "bench: running the Windows benchmark under Wine (a few minutes under emulation)" >&2
   (cd "$pictures" && VARNHOLT_WINE_EXEC_TIMEOUT=${VARNHOLT_WINE_EXEC_TIMEOUT:-900} \
-     "$root/tests/bench/wine-exec" "$win32_dir/varnholt_bench.exe" "$seconds" "$rounds") \
-     >"$win32_out" 2>"$win32_dir/bench-win32.stderr" || status=1
-  grep -v '^figure ' "$win32_out" | sed 's/^/  wine: /' >&2
+     "$root/tests/bench/wine-exec" "$win_dir/varnholt_bench.exe" "$seconds" "$rounds") \
+     >"$win_out" 2>"$win_dir/bench-windows.stderr" || status=1
+  grep -v '^figure ' "$win_out" | sed 's/^/  wine: /' >&2
+
+  # 4. The running shell (Varnholt.exe) as a user meets it: processor use idle and while the pointer
+  # moves, and the latency of keys typed into another Wine program beside it.
+  shell_out=$win_dir/bench-shell.txt
+  rm -f "$shell_out"
+  echo "bench: measuring the running shell under Wine (about 3 minutes)" >&2
+  VARNHOLT_BUILD_DIR=$win_dir PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 \
+    python3 "$root/bench/shell_bench.py" --pictures "$pictures" --work "$win_dir/bench-shell" \
+      --seconds "${BENCH_SHELL_SECONDS:-10}" >"$shell_out" 2>"$win_dir/bench-shell.stderr" || status=1
+  grep -v '^figure ' "$shell_out" | sed 's/^/  shell: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2
   status=1
 fi
 
-# 4. One table.
+# 5. One table.
 echo
-echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); $(wine --version 2>/dev/null)"
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); $("$wine_loader" --version 2>/dev/null)"
 # The machine may be shared: the load says how much else ran beside the figures.
 echo "Load average (1, 5, 15 min): $load_before at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
-python3 "$root/bench/report.py" "$native_json" "$win32_out"
+python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}"
 exit $status

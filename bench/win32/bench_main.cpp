@@ -3,6 +3,8 @@
 // performance counter.
 //
 //   varnholt_bench.exe [seconds per screen] [grid rounds]
+//   varnholt_bench.exe present <frames per second> <seconds>   presentation alone, for the shell's
+//                                                              processor-use reference
 //
 // Run it in a folder of pictures (scripts/bench.sh makes 18 JPEGs of 1600 x 1200): start-up reads that
 // folder as its start folder, and the grid rebuild reads its pictures. The input hooks are not installed,
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
@@ -55,6 +58,19 @@ void PrintFigure(const char* name, double value, const char* unit) {
 }
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "present") == 0) {
+    const double frames_per_second = ArgumentOr(argc, argv, 2, 60.0, 0.0, 10000.0);
+    const double seconds = ArgumentOr(argc, argv, 3, 10.0, 0.1, 600.0);
+    HRESULT com = CoInitialize(nullptr);
+    if (!StartUp()) {
+      std::printf("error: the shell could not start (no window or no memory)\n");
+      return 1;
+    }
+    const int status = RunPresentationAlone(frames_per_second, seconds) ? 0 : 1;
+    ShutDown();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return status;
+  }
   const double seconds_per_screen = ArgumentOr(argc, argv, 1, 8.0, 0.05, 120.0);
   const int rounds = static_cast<int>(ArgumentOr(argc, argv, 2, 3, 1, 20));
 

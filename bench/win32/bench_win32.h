@@ -20,3 +20,7 @@ int MeasureFrameRates(double seconds_per_screen);
 // time and in the thread's processor time, best of `rounds` on each side.
 // Returns the number of pictures on the page (0 when the folder has none).
 int MeasureGridRebuild(int rounds);
+
+// PresentFrame and the message dispatch alone, held to frames_per_second (0: as fast as they go) for
+// `seconds`. Returns 0 when there is no frame to present.
+int RunPresentationAlone(double frames_per_second, double seconds);

@@ -573,6 +573,14 @@ class NotepadTyping:
         self._start_edge = 0  # column of the text's left edge in the strip
         self._typed = 0
 
+    def move_to(self, x, y):
+        """Moves Notepad's window to x, y (the X side moves it; Wine follows), before calibrate()."""
+        env = {**os.environ, "DISPLAY": self.bench.display_name}
+        subprocess.run(["xdotool", "windowmove", str(self.window.xid), str(x), str(y)], env=env, timeout=30,
+                       check=False)
+        self.window = self.bench.wait_for_window(self.TITLE, predicate=lambda w: (w.x, w.y) == (x, y))
+        self.strip = None
+
     def point_at(self):
         """Moves the pointer over Notepad's text, which gives it the keyboard focus."""
         w = self.window
@@ -582,9 +590,9 @@ class NotepadTyping:
 
     def calibrate(self, key="w", settle=1.5):
         """Types three keys and finds the screen rows they changed: the text line to poll. Returns the strip."""
-        w = self.window
         self.point_at()
         time.sleep(0.3 * TIME_FACTOR)
+        w = self._visible_part()
         before = self.bench.region(w.x, w.y, w.width, w.height)
         for _ in range(3):
             self.bench.tap(key, hold=0.03)
@@ -600,15 +608,23 @@ class NotepadTyping:
         shot = self._read()
         self._background = shot.pixel(shot.width // 2, shot.height // 2)  # far from three glyphs
         # The edit control's border may lie in the padding (it changes colour with the focus): keep the rows
-        # whose far end is background.
+        # that are background in the middle of the line.
         rows = [y for y in range(shot.height) if shot.pixel(shot.width // 2, y) == self._background]
         self.strip = (x, self.strip[1] + rows[0], self.strip[2], rows[-1] - rows[0] + 1)
         self._start_edge = 4
         return self.strip
 
-    def _changed_box(self, before):
-        """Bounding box (left, top, right, bottom) in window pixels of what differs from before, or None."""
+    def _visible_part(self):
+        """The part of the window on the screen (a window may reach past its edges), as a Window."""
         w = self.window
+        x, y = max(0, w.x), max(0, w.y)
+        right, bottom = min(self.bench.width, w.x + w.width), min(self.bench.height, w.y + w.height)
+        return Window(w.xid, w.title, x, y, right - x, bottom - y, w.viewable, w.iconic)
+
+    def _changed_box(self, before):
+        """Bounding box (left, top, right, bottom) in pixels of the window's visible part of what differs
+        from before, or None."""
+        w = self._visible_part()
         now = self.bench.region(w.x, w.y, w.width, w.height)
         rows = [y for y in range(w.height)
                 if now.rgb[y * w.width * 3:(y + 1) * w.width * 3] != before.rgb[y * w.width * 3:(y + 1) * w.width * 3]]
@@ -689,6 +705,11 @@ class NotepadTyping:
             values.append(self.latency(key, timeout))
             time.sleep(gap)
         return values
+
+    def typed_elsewhere(self, count):
+        """Counts keys that reached Notepad without this probe (Notepad has the keyboard while another
+        program's keys are typed), so that clear() erases them too."""
+        self._typed += count
 
     def clear(self, timeout=30):
         """Erases what was typed (BackSpace for each key) and waits until the line is empty again."""
