@@ -1,17 +1,18 @@
-"""Prints the benchmark table: the native Google Benchmark figures (JSON) and the Windows program's figure
-lines, each target as a ratio of two figures measured in the same run.
+"""Prints the benchmark table: the native Google Benchmark figures (JSON), the Windows program's figure
+lines and the running shell's figure lines (bench/shell_bench.py), with the targets.
 
-Under Wine the frame-rate target is judged from its parts: the median presentation frame against the same
-plus the median time of our drawing alone (its GL work finished with glFinish). The direct ratio of the
-two frame series ("vs present") is printed beside it, with the presentation measured against itself as
-the method's noise floor: on a shared machine that runs 32-bit Wine through an emulator, a series of a
-few dozen frames of ~0.4 s each moves by more than the 10 % the target allows.
+Under Wine the frames are judged by what users feel: the processor use of the running shell idle and while
+the pointer moves (against presentation alone at the same frame rate), each screen's drawing time against
+the display's frame period, and how long a key typed into another Wine program waits while the shell is
+busy. The frame rate of the unpaced loop against presentation alone is still printed, for reference.
 
-    python3 bench/report.py NATIVE.json WINDOWS.txt
+    python3 bench/report.py NATIVE.json WINDOWS.txt [SHELL.txt]
 
-Either file may be missing or empty (that side did not run); its rows then say so.
+Any file may be missing or empty (that side did not run); its rows then say so. $BENCH_WINDOWS_BUILD names
+the Windows build that was measured.
 """
 import json
+import os
 import sys
 
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
@@ -91,9 +92,18 @@ def fmt(value, digits=2):
     return "-" if value is None else "%.*f" % (digits, value)
 
 
+FRAME_PERIOD_MS = 1000.0 / 60.0  # the display's refresh (60 Hz where it reports none, as under Xvfb)
+
+
+def row(out, label, value, bound, verdict_text):
+    out.append("  %-64s %9s %9s  %s" % (label, value, bound, verdict_text))
+
+
 def main(argv):
     native = read_native(argv[1]) if len(argv) > 1 else {}
     windows = read_windows(argv[2]) if len(argv) > 2 else {}
+    shell = read_windows(argv[3]) if len(argv) > 3 and argv[3] else {}
+    build = os.environ.get("BENCH_WINDOWS_BUILD", "the win32 preset's build")
     out = []
 
     out.append("Native (g++, fake platform; medians of the repetitions)")
@@ -106,17 +116,14 @@ def main(argv):
         out.append("  %-58s %12s" % (key, fmt(native[key], 4)))
     out.append("")
 
-    out.append("Windows under Wine (varnholt_bench.exe: each screen's frames alternate with presentation alone)")
-    out.append("  %-44s %9s %11s %11s %11s" % ("frames", "frames/s", "vs present", "drawing ms", "share"))
+    out.append("Windows under Wine: %s" % build)
+    out.append("varnholt_bench.exe: each screen's frames alternate with presentation alone; the loop unpaced")
+    out.append("  %-44s %9s %11s %11s %11s" % ("frames", "frames/s", "vs present", "drawing ms", "/ period"))
     for key, label in WINDOWS_SCREENS + WINDOWS_CHECKS:
         draw = windows.get("draw_" + key)
-        share = None
-        parts = windows.get("ratio_parts_" + key)
-        if parts:
-            share = 1.0 - parts
         out.append("  %-44s %9s %11s %11s %11s" % (label, fmt(windows.get("fps_" + key), 2),
                                                   fmt(windows.get("ratio_" + key)), fmt(draw, 2),
-                                                  "-" if share is None else "%.1f%%" % (100 * share)))
+                                                  fmt(ratio_of(draw, FRAME_PERIOD_MS))))
     out.append("  %-44s %9s" % ("presentation alone (glDrawPixels + swap)", fmt(windows.get("fps_present_only"), 2)))
     out.append("  %-44s %9s %11s" % ("grid rebuild, %d JPEGs of 1600x1200" % int(windows.get("grid_pictures", 0)),
                                      "elapsed ms", "processor ms"))
@@ -126,27 +133,59 @@ def main(argv):
                                      fmt(windows.get("grid_decode_sum_cpu"), 0)))
     out.append("")
 
-    out.append("Targets (each a ratio of two figures from this run)")
-    out.append("  %-58s %8s %8s  %s" % ("target", "ratio", "bound", "verdict"))
-    for key, label in WINDOWS_SCREENS:
-        r = windows.get("ratio_parts_" + key)
-        out.append("  %-58s %8s %8s  %s" % ("Wine: %s frame rate / presentation rate" % key, fmt(r), ">= 0.90",
-                                           verdict(r, 0.9, higher_is_better=True)))
+    out.append("The running shell (Varnholt.exe; cores busy of every process of its Wine prefix; the X server apart)")
+    out.append("  %-44s %9s %11s %11s" % ("processor use", "cores", "X server", "frames/s"))
+    for key, label in (("idle", "idle, the list on the screen, no input"),
+                       ("list_pointer", "pointer moving over a list of 2999"),
+                       ("list_pointer_present", "  presentation alone at that frame rate"),
+                       ("preview_pointer", "pointer moving over the large preview, 0.25"),
+                       ("preview_pointer_present", "  presentation alone at that frame rate")):
+        out.append("  %-44s %9s %11s %11s" % (label, fmt(shell.get(key + "_cores"), 3),
+                                              fmt(shell.get(key + "_cores_xserver"), 3),
+                                              fmt(shell.get(key + "_fps_shown"), 1)))
+    out.append("  %-44s %9s %11s %11s" % ("key typed into Notepad beside it", "median s", "max s", "lost"))
+    for key, label in (("idle", "shell idle"), ("grid_fill", "while it fills a page of 18 JPEGs"),
+                       ("bracketr_pause", "during the pause after the BRACKETR label")):
+        out.append("  %-44s %9s %11s %11s" % (label, fmt(shell.get("key_%s_median" % key), 3),
+                                              fmt(shell.get("key_%s_max" % key), 3),
+                                              fmt(shell.get("key_%s_timeouts" % key), 0)))
+    out.append("")
+
+    out.append("Targets")
+    row(out, "target", "figure", "bound", "verdict")
+    idle = shell.get("idle_cores")
+    row(out, "idle shell, cores busy (its prefix, no input; peers 0.000-0.004)", fmt(idle, 3), "<= 0.02",
+        verdict(idle, 0.02))
+    for key, label in (("preview_pointer", "large preview at 0.25"), ("list_pointer", "list of 2999")):
+        r = ratio_of(shell.get(key + "_cores"), shell.get(key + "_present_cores"))
+        row(out, "pointer moving, %s: cores / presentation alone" % label, fmt(r), "<= 1.20", verdict(r, 1.2))
+    for key, label in (("list", "list of 2999"), ("preview_step0.25", "large preview, step 0.25")):
+        r = ratio_of(windows.get("draw_" + key), FRAME_PERIOD_MS)
+        row(out, "drawing time / frame period (16.7 ms), %s" % label, fmt(r), "<= 0.25", verdict(r, 0.25))
+    idle_max = shell.get("key_idle_max")
+    for key, label in (("grid_fill", "while a page fills"), ("bracketr_pause", "during the BRACKETR pause")):
+        late = shell.get("key_%s_max" % key)
+        bound = idle_max + 0.1 if idle_max is not None else None
+        lost = shell.get("key_%s_timeouts" % key)
+        text = verdict(late, bound) if bound is not None and late is not None else "not measured"
+        if lost:
+            text = "MISSED (%d keys never showed)" % int(lost)
+        row(out, "key into Notepad %s, worst (s)" % label, fmt(late, 3),
+            "<= %s" % fmt(bound, 3) if bound is not None else "-", text)
+    row(out, "fresh clone make test, no 32-bit kernel support (min)", "-", "<= 8", "not run by make bench: "
+        "see docs/PERFORMANCE.md")
     r = ratio_of(native.get("BM_ListFrame"), native.get("BM_PlainCopyOfFrameBytes"))
-    out.append("  %-58s %8s %8s  %s" % ("native: list frame / plain copy", fmt(r), "<= 2.00", verdict(r, 2.0)))
+    row(out, "native: list frame / plain copy", fmt(r), "<= 2.00", verdict(r, 2.0))
     for follow in (0, 3):
         r = ratio_of(native.get("BM_PreviewFrame/step_x100:25/follow:%d" % follow),
                      native.get("BM_PreviewFrame/step_x100:400/follow:%d" % follow))
-        out.append("  %-58s %8s %8s  %s" % ("native: preview step 0.25 / step 4, follow %d" % follow, fmt(r),
-                                           "<= 1.50", verdict(r, 1.5)))
+        row(out, "native: preview step 0.25 / step 4, follow %d" % follow, fmt(r), "<= 1.50", verdict(r, 1.5))
     r = ratio_of(windows.get("grid_rebuild_cpu"), windows.get("grid_decode_sum_cpu"))
-    out.append("  %-58s %8s %8s  %s" % ("Wine: grid rebuild / sum of decodes (processor time)", fmt(r), "<= 1.10",
-                                       verdict(r, 1.1)))
+    row(out, "Wine: grid rebuild / sum of decodes (processor time)", fmt(r), "<= 1.10", verdict(r, 1.1))
     r = ratio_of(windows.get("grid_rebuild"), windows.get("grid_decode_sum"))
-    out.append("  %-58s %8s %8s  %s" % ("Wine: grid rebuild / sum of decodes (elapsed, for reference)", fmt(r),
-                                       "", ""))
+    row(out, "Wine: grid rebuild / sum of decodes (elapsed, for reference)", fmt(r), "", "")
     r = ratio_of(native.get("BM_GridRebuild"), native.get("BM_GridDecodeSum"))
-    out.append("  %-58s %8s %8s  %s" % ("native: grid rebuild / sum of decodes", fmt(r), "<= 1.10", verdict(r, 1.1)))
+    row(out, "native: grid rebuild / sum of decodes", fmt(r), "<= 1.10", verdict(r, 1.1))
     if windows.get("grid_decode_failures"):
         out.append("  note: %d Windows decodes failed; the grid figures are not comparable" %
                    int(windows["grid_decode_failures"]))
