@@ -149,6 +149,11 @@ def main(argv):
         out.append("  %-44s %9s %11s %11s" % (label, fmt(shell.get("key_%s_median" % key), 3),
                                               fmt(shell.get("key_%s_max" % key), 3),
                                               fmt(shell.get("key_%s_timeouts" % key), 0)))
+    out.append("  %-44s %9s" % ("cold grid page of the same 18 JPEGs", "s"))
+    rebuild = windows.get("grid_rebuild")
+    out.append("  %-44s %9s" % ("  Varnholt (the grid rebuild above)", fmt(rebuild / 1000.0 if rebuild else None, 3)))
+    for peer in ("qimgv", "nsxiv", "feh"):
+        out.append("  %-44s %9s" % ("  %s, empty cache, from its start" % peer, fmt(shell.get("peer_%s_page" % peer), 3)))
     out.append("")
 
     out.append("Targets")
@@ -172,6 +177,8 @@ def main(argv):
             text = "MISSED (%d keys never showed)" % int(lost)
         row(out, "key into Notepad %s, worst (s)" % label, fmt(late, 3),
             "<= %s" % fmt(bound, 3) if bound is not None else "-", text)
+    r = ratio_of(rebuild / 1000.0 if rebuild else None, shell.get("peer_qimgv_page"))
+    row(out, "cold grid page of 18 JPEGs, Varnholt / qimgv", fmt(r), "<= 1.00", verdict(r, 1.0))
     row(out, "fresh clone make test, no 32-bit kernel support (min)", "-", "<= 8", "not run by make bench: "
         "see docs/PERFORMANCE.md")
     r = ratio_of(native.get("BM_ListFrame"), native.get("BM_PlainCopyOfFrameBytes"))

@@ -84,6 +84,13 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
     python3 "$root/bench/shell_bench.py" --pictures "$pictures" --work "$win_dir/bench-shell" \
       --seconds "${BENCH_SHELL_SECONDS:-10}" >"$shell_out" 2>"$win_dir/bench-shell.stderr" || status=1
   grep -v '^figure ' "$shell_out" | sed 's/^/  shell: /' >&2
+
+  # The peer viewers' cold page of the same pictures, each with an empty cache (installed once).
+  bash "$root/scripts/install-peers.sh" || echo "bench: the peer viewers could not be installed" >&2
+  echo "bench: timing the peer viewers' cold page" >&2
+  PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
+    --pictures "$pictures" >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
+  grep '^[a-z]*: cold page' "$shell_out" | sed 's/^/  peers: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2
   status=1

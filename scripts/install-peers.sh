@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the peer picture viewers that `make bench` times beside the shell (qimgv, nsxiv, feh, from
+# Debian's archive). Does nothing when they are present; a failure leaves the peers' rows unmeasured.
+set -uo pipefail
+
+peers=(qimgv nsxiv feh)
+missing=()
+for p in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-peers: installing ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+  { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }
