@@ -253,7 +253,8 @@ def moving_use(args, name, folder, prepare):
         prepare(bench)
         prefix, xserver, fps = measure_use(bench, args.seconds, during=lambda end: sweep_pointer(bench, end))
     say("%s: %.3f cores in the prefix, %.3f in the X server, %.1f frames/s shown" % (name, prefix, xserver, fps))
-    alone_prefix, alone_x, alone_fps = presentation_alone(args.pictures, fps, args.seconds)
+    # At least one frame a second: a rate of 0 would ask the reference for frames as fast as they go.
+    alone_prefix, alone_x, alone_fps = presentation_alone(args.pictures, max(fps, 1.0), args.seconds)
     say("  presentation alone at %.1f frames/s: %.3f cores in the prefix, %.3f in the X server, %.1f frames/s shown"
         % (fps, alone_prefix, alone_x, alone_fps))
     figure("%s_cores" % name, prefix, "cores")
@@ -286,7 +287,7 @@ def key_latencies(args):
             listed = screen_settles(bench, BODY, quiet=0.5)
             bench.tap("t", hold=0.1)
             notepad.typed_elsewhere(1)
-            time.sleep(0.4)  # past the command's own pause: the page is being built
+            time.sleep(0.25)  # past the command's own pause of 180 ms: the page is being built
             filling.append(notepad.latency(timeout=30))
             notepad.typed_elsewhere(back_to_list(bench, listed))
         report_latency("grid_fill", filling)

@@ -349,14 +349,47 @@ def _base_name():
     return "prefix-base-win64" if programs_are_64_bit() else "prefix-base"
 
 
-def _wineboot_command():
-    """wineboot through the loader of the programs under test. For 64-bit programs that is the 64-bit loader
-    alone: the wine script would start the 32-bit loader, which on a kernel without 32-bit support runs
-    through qemu-user and takes about 6 minutes to make a prefix instead of 1.5 (the 32-bit part that the
-    64-bit wineboot still runs, the WoW64 registrations, is most of those 1.5)."""
-    if programs_are_64_bit() and os.path.exists("/usr/lib/wine/wine64"):
-        return ["/usr/lib/wine/wine64", "wineboot", "-i"]
-    return ["wineboot", "-i"]
+_WINE32_LOADER = "/usr/lib/wine/wine"
+_WINE64_LOADER = "/usr/lib/wine/wine64"
+
+
+def _i386_emulated():
+    try:
+        with open("/proc/sys/fs/binfmt_misc/qemu-i386") as f:
+            return f.readline().strip() == "enabled"
+    except OSError:
+        return False
+
+
+def _make_prefix_command(work):
+    """The command that makes a prefix ($WINEPREFIX) and waits for its wineserver to end (the registry
+    reaches the disk then), through the loader of the programs under test. For 64-bit programs that is the
+    64-bit loader alone: the wine script would start the 32-bit loader, which on a kernel without 32-bit
+    support runs through qemu-user and takes about 6 minutes to make a prefix.
+
+    The 64-bit wineboot still starts the 32-bit loader for the prefix's 32-bit half (the WoW64 setup: the
+    syswow64 DLLs and their registrations), under emulation another 2 minutes; 64-bit programs never use
+    that half. There, when a private mount namespace can be had (root, or an unprivileged user namespace),
+    wineboot runs in one where the 32-bit loader is a program that fails at once: Wine then leaves the
+    32-bit half out, and the prefix takes about 15 s."""
+    if not (programs_are_64_bit() and os.path.exists(_WINE64_LOADER)):
+        return ["sh", "-c", "wineboot -i; wineserver -w"]
+    make = "%s wineboot -i; wineserver -w" % _WINE64_LOADER
+    if not (_i386_emulated() and os.path.exists(_WINE32_LOADER) and shutil.which("unshare")):
+        return ["sh", "-c", make]
+    refuse = os.path.join(work, "no-32-bit-loader")
+    with open(refuse, "w") as f:
+        f.write("#!/bin/sh\nexit 1\n")
+    os.chmod(refuse, 0o755)
+    hide = 'mount --bind "$0" %s' % _WINE32_LOADER
+    for unshare in (["unshare", "--mount"], ["unshare", "--map-root-user", "--mount"]):
+        probe = subprocess.run(unshare + ["sh", "-c", hide, refuse], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=60, check=False)
+        if probe.returncode == 0:
+            return unshare + ["sh", "-c", hide + " && { " + make + "; }", refuse]
+    return ["sh", "-c", make]
+
+
 _READY_FILE = "varnholt-bench-ready"
 _REGISTRY_ADDITIONS = (
     # Without a window manager, decorations make Wine shrink captioned windows; undecorated windows keep
@@ -403,10 +436,8 @@ def ensure_base_prefix(display):
         os.makedirs(home, exist_ok=True)
         env = _wine_environment(prefix, display, home)
         env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-        subprocess.run(_wineboot_command(), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=3600, check=False)
-        # The registry reaches the disk when the wineserver ends.
-        subprocess.run(["wineserver", "-w"], env=env, timeout=600, check=False)
         _add_registry_values(os.path.join(prefix, "user.reg"))
         with open(os.path.join(prefix, _READY_FILE), "w") as f:
             f.write(version + "\n")
