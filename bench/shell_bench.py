@@ -26,8 +26,6 @@ import ctypes
 import ctypes.util
 import math
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -313,9 +311,10 @@ def back_to_list(bench, listed):
     bench.move(*SHELL_SPOT)
     bench.wait_until(changes_from(bench, listed), timeout=30)
     grid = screen_settles(bench, BODY, quiet=1.0, timeout=60)
-    if grid is not None:
-        bench.hold_key_until("t", changes_from(bench, grid), timeout=20)
-    return 1  # the T typed
+    if grid is None:
+        return 0
+    bench.hold_key_until("t", changes_from(bench, grid), timeout=20)
+    return 1  # the T, which Notepad got too
 
 
 def report_latency(name, values):

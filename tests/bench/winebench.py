@@ -588,9 +588,12 @@ class NotepadTyping:
     that band, a new character always shows beyond it.
 
     Low-level hooks of another program in the same prefix sit in the path of every key: Wine hands each key
-    to the hooking thread and waits for it, so a key shows late while that thread is busy. The bench's
-    keyboard focus follows the pointer, which is why the typing moves the pointer over Notepad first (and
-    keys typed for another program must be typed with the pointer elsewhere).
+    to the hooking thread and waits for it, so a key shows late while that thread is busy.
+
+    Keys go to Wine's foreground window, whatever lies under the pointer: Notepad from its start until a
+    click on another Wine window makes that one the foreground (a left click on Notepad's text takes the
+    keyboard back). So keys typed for another program also reach Notepad: count them with typed_elsewhere().
+    The probe still moves the pointer over Notepad before it types, where X gives the keyboard.
     """
 
     TITLE = "Untitled - Notepad"
@@ -613,7 +616,7 @@ class NotepadTyping:
         self.strip = None
 
     def point_at(self):
-        """Moves the pointer over Notepad's text, which gives it the keyboard focus."""
+        """Moves the pointer over Notepad's text."""
         w = self.window
         self.bench.move(w.x + w.width // 2, w.y + w.height // 2)
 
@@ -900,8 +903,8 @@ class Bench:
 
     def start_notepad(self, timeout=30):
         """Starts Wine's Notepad in the bench's prefix (with the 64-bit loader when the programs under test are
-        64-bit) and waits for its window; returns a NotepadTyping. Notepad takes the keyboard focus while the
-        pointer is over it."""
+        64-bit) and waits for its window; returns a NotepadTyping. Notepad starts as the foreground window,
+        which Wine gives the keys."""
         loader = "/usr/lib/wine/wine64" if programs_are_64_bit() else "wine"
         n = len(self._processes)
         out = os.path.join(self.folder, "proc%d.stdout" % n)
