@@ -68,7 +68,8 @@ run: dist
 clean:
 	rm -rf build dist
 
-# Benchmarks (not part of test): builds and runs both benchmark programs and prints one table of figures.
+# Benchmarks (not part of test): builds and runs both benchmark programs, measures the running shell and the
+# peer viewers, and prints one table of figures (docs/PERFORMANCE.md).
 .PHONY: bench
 bench: deps
 	@bash scripts/bench.sh
