@@ -66,7 +66,7 @@ fi
 # 3. Windows: the benchmark program under Wine on a private display, run in the pictures' folder.
 win_out=$win_dir/bench-windows.txt
 rm -f "$win_out"
-echo "bench: building the Windows benchmark and the shell ($windows_build) in $win_dir" >&2
+echo "bench: building the Windows benchmark and the shell in $win_dir: the $windows_build" >&2
 if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
    cmake --build "$win_dir" -j8 --target varnholt_bench Varnholt >/dev/null; then
   echo "bench: running the Windows benchmark under Wine (a few minutes under emulation)" >&2
