@@ -4,6 +4,7 @@
 // Output: one line per figure, "figure <name> <value> <unit>", which scripts/bench.sh collects into its
 // table; other lines are commentary for a reader of the raw output.
 #include <cstdint>
+#include <vector>
 
 // Seconds on the performance counter since an arbitrary start.
 double NowSeconds();
@@ -24,3 +25,7 @@ int MeasureGridRebuild(int rounds);
 // PresentFrame and the message dispatch alone, held to frames_per_second (0: as fast as they go) for
 // `seconds`. Returns 0 when there is no frame to present.
 int RunPresentationAlone(double frames_per_second, double seconds);
+
+// The steps of one decode timed apart over the given full paths: the platform loader's share (load,
+// render) against the shell's (conversion, the copy into the store, the sampling into a cell).
+void MeasureDecodeProfile(const std::vector<std::vector<char>>& paths);

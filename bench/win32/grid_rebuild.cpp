@@ -61,6 +61,8 @@ int MeasureGridRebuild(int rounds) {
     paths.push_back(path);
   }
 
+  MeasureDecodeProfile(paths);
+
   std::vector<double> decode_sums, rebuilds, decode_cpu, rebuild_cpu;
   int failed = 0;
   for (int round = 0; round < rounds; round++) {
