@@ -20,6 +20,10 @@ int QueryIsFolder(const char* name);
 // Reads up to count bytes of the file at path from offset into out, sharing the file with every other
 // reader and writer: the count read (0 at or past the end), or -1 when it cannot be opened or read.
 int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count);
+// The size in bytes and the last-write time (in the platform's own units; only compared for equality) of
+// the file at the full path: 1 on success, 0 for a missing entry, a folder or a failed query. Like
+// ReadFileBytes, any thread may call it: the grid's decode workers read pictures beside the main loop.
+int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time);
 
 enum BrowseResult { BrowseCancelled = 0, BrowseChosen = 1, BrowseChosenWithoutPath = 2 };
 // Shows the folder browser ("Select a directory"). On BrowseChosen, path holds the chosen folder

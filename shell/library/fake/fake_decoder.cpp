@@ -5,10 +5,15 @@
 //
 // It also reads a JPEG whose comment segment (FF FE) holds a PPM: the tests put an EXIF segment before it
 // to see orientation applied to a file the loader takes for a JPEG. Real JPEG scans are the platform's.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <vector>
 
+#include "shell/library/cell_decode.h"
+#include "shell/library/fake/fake_decoder.h"
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/picture_decoder.h"
 #include "shell/library/texture_loader.h"
@@ -120,9 +125,22 @@ bool ParseJpegComment(const std::vector<uint8_t>& file, RasterLayout* layout) {
 
 }  // namespace
 
+std::function<void(const char* path)> FakeRasterHook;
+std::atomic<int> FakeRasterDecodes{0};
+
+namespace {
+// The grid's decode workers call DecodeToBuffer side by side.
+std::mutex record_lock;
+}  // namespace
+
 int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
   *out = DecodedBuffer{};
-  FakeFiles.codecsAsked.push_back(codec);
+  if (FakeRasterHook) FakeRasterHook(path ? path : "");
+  FakeRasterDecodes++;
+  {
+    std::lock_guard<std::mutex> hold(record_lock);
+    FakeFiles.codecsAsked.push_back(codec);
+  }
   // 1. Open the file (the platform loader fails here for a missing or unreadable file).
   std::vector<uint8_t> file;
   if (!path || !FakeReadFile(path, &file)) return 0;
@@ -155,6 +173,9 @@ int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
   }
   return 1;
 }
+
+void BeginDecodeThread() {}
+void EndDecodeThread() {}
 
 void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
   std::free(buffer->platform);

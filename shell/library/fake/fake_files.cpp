@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "shell/library/files_platform.h"
 
@@ -16,6 +17,7 @@ struct Node {
   uint32_t attributes = 0;
   bool attributeQueryFails = false;
   std::vector<uint8_t> contents;
+  int64_t writeTime = 0;  // a new value every time the file is written
   std::vector<std::unique_ptr<Node>> children;  // insertion order is enumeration order
   Node* parent = nullptr;
   bool isFolder() const { return (attributes & FakeAttributeDirectory) != 0; }
@@ -23,6 +25,10 @@ struct Node {
 
 std::vector<std::unique_ptr<Node>> drives;
 Node* current_folder = nullptr;
+int64_t last_write_time = 0;
+// The decode workers read files while a test's main thread adds and removes them: every change of the
+// tree and every read that a worker can make holds this lock. The rest runs on the main thread only.
+std::mutex tree_lock;
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -139,12 +145,14 @@ struct FolderSearch {
 };
 
 void ResetFakeFiles() {
+  std::lock_guard<std::mutex> hold(tree_lock);
   drives.clear();
   current_folder = nullptr;
   FakeFiles = FakeFileState();
 }
 
 void FakeAddFolder(const char* path, uint32_t attributes) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   std::vector<std::string> parts = SplitPath(path);
   if (!IsAbsolute(path)) return;
   Node* folder = CreateFolders(parts, parts.size());
@@ -152,6 +160,7 @@ void FakeAddFolder(const char* path, uint32_t attributes) {
 }
 
 void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_t attributes) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   std::vector<std::string> parts = SplitPath(path);
   if (!IsAbsolute(path) || parts.size() < 2) return;
   Node* folder = CreateFolders(parts, parts.size() - 1);
@@ -164,6 +173,7 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_
   }
   file->attributes = attributes & ~FakeAttributeDirectory;
   file->contents = contents;
+  file->writeTime = ++last_write_time;
   file->children.clear();
 }
 
@@ -180,6 +190,7 @@ bool FakeLoadFixture(const char* path, const char* host_path) {
 }
 
 void FakeRemove(const char* path) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   Node* node = Resolve(path);
   if (!node) return;
   // The current directory may be inside what goes; it then no longer exists, as on a real disk.
@@ -201,6 +212,7 @@ void FakeFailAttributeQuery(const char* path) {
 std::string FakeCurrentFolder() { return PathOf(current_folder); }
 
 bool FakeReadFile(const char* path, std::vector<uint8_t>* contents) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   FakeFiles.filesRead.push_back(path ? path : "");
   Node* node = Resolve(path);
   if (!node || node->isFolder()) return false;
@@ -259,6 +271,7 @@ void EndFolderSearch(FolderSearch* search) {
 }
 
 int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   Node* node = Resolve(path);
   if (!node || node->isFolder() || offset < 0 || count < 0) return -1;
   FakeFiles.headerReads++;
@@ -267,6 +280,15 @@ int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
   size_t copied = available < static_cast<size_t>(count) ? available : static_cast<size_t>(count);
   std::memcpy(out, node->contents.data() + offset, copied);
   return static_cast<int>(copied);
+}
+
+int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time) {
+  std::lock_guard<std::mutex> hold(tree_lock);
+  Node* node = Resolve(path);
+  if (!node || node->isFolder()) return 0;
+  *size = static_cast<int64_t>(node->contents.size());
+  *write_time = node->writeTime;
+  return 1;
 }
 
 int QueryIsFolder(const char* name) {

@@ -104,6 +104,15 @@ int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
   return ok ? static_cast<int>(read) : -1;
 }
 
+int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+  *size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  *write_time = (static_cast<int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return 1;
+}
+
 int BrowseForFolder(char* path, int capacity) {
   if (capacity > 0) path[0] = 0;
   // 1. The browser: no owner, the desktop as root, file-system folders only, no "new folder" button.

@@ -1,0 +1,112 @@
+#include "shell/library/decode_pool.h"
+
+int DecodePool::SuggestedThreads() {
+  // 0 when the library cannot tell.
+  const unsigned processors = std::thread::hardware_concurrency();
+  if (processors < 1) return 1;
+  return processors > static_cast<unsigned>(MaxThreads) ? MaxThreads : static_cast<int>(processors);
+}
+
+DecodePool::DecodePool(int threads, DecodeFunction decode, WakeFunction wake) : state_(std::make_shared<State>()) {
+  state_->decode = std::move(decode);
+  state_->wake = wake;
+  if (threads < 1) threads = 1;
+  if (threads > MaxThreads) threads = MaxThreads;
+  for (int i = 0; i < threads; i++) threads_.emplace_back(Work, state_);
+}
+
+DecodePool::~DecodePool() { Stop(true); }
+
+void DecodePool::Work(std::shared_ptr<State> state) {
+  BeginDecodeThread();
+  for (;;) {
+    CellJob job;
+    {
+      std::unique_lock<std::mutex> hold(state->lock);
+      state->work.wait(hold, [&] { return state->stopping || !state->pageJobs.empty() || !state->aheadJobs.empty(); });
+      if (state->stopping) break;
+      std::deque<CellJob>& queue = state->pageJobs.empty() ? state->aheadJobs : state->pageJobs;
+      job = std::move(queue.front());
+      queue.pop_front();
+      state->running++;
+    }
+    auto cell = std::make_shared<CellPixels>();
+    state->decode(job, cell.get());
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> hold(state->lock);
+      state->running--;
+      if (!state->stopping) {
+        state->finished.push_back(CellResult{job.key, std::move(cell), job.ahead});
+        wake = job.ahead == 0;
+      }
+    }
+    state->idle.notify_all();
+    if (wake && state->wake) state->wake();
+  }
+  EndDecodeThread();
+}
+
+void DecodePool::Submit(CellJob job) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->stopping) return;
+    (job.ahead ? state_->aheadJobs : state_->pageJobs).push_back(std::move(job));
+  }
+  state_->work.notify_one();
+}
+
+void DecodePool::DropQueued() {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->pageJobs.clear();
+    state_->aheadJobs.clear();
+  }
+  state_->idle.notify_all();
+}
+
+void DecodePool::DropAhead() {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->aheadJobs.clear();
+  }
+  state_->idle.notify_all();
+}
+
+std::vector<CellResult> DecodePool::TakeFinished() {
+  std::vector<CellResult> taken;
+  std::lock_guard<std::mutex> hold(state_->lock);
+  taken.swap(state_->finished);
+  return taken;
+}
+
+void DecodePool::WaitIdle() {
+  std::unique_lock<std::mutex> hold(state_->lock);
+  state_->idle.wait(hold, [&] {
+    return state_->stopping || (state_->running == 0 && state_->pageJobs.empty() && state_->aheadJobs.empty());
+  });
+}
+
+int DecodePool::Pending() {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->running + static_cast<int>(state_->pageJobs.size() + state_->aheadJobs.size());
+}
+
+void DecodePool::Stop(bool wait_for_threads) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stopping = true;
+    state_->pageJobs.clear();
+    state_->aheadJobs.clear();
+  }
+  state_->work.notify_all();
+  state_->idle.notify_all();
+  for (std::thread& thread : threads_) {
+    if (!thread.joinable()) continue;
+    if (wait_for_threads)
+      thread.join();
+    else
+      thread.detach();
+  }
+  threads_.clear();
+}

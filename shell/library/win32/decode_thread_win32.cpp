@@ -1,0 +1,20 @@
+// A grid decode worker's thread on Windows: a single-threaded COM apartment of its own, which the picture
+// loader and the imaging component need on every thread that calls them.
+#include <windows.h>
+#include <objbase.h>
+
+#include "shell/library/cell_decode.h"
+
+namespace {
+
+// Whether this thread's CoInitializeEx succeeded, so that only a successful one is undone.
+thread_local bool com_started = false;
+
+}  // namespace
+
+void BeginDecodeThread() { com_started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+
+void EndDecodeThread() {
+  if (com_started) CoUninitialize();
+  com_started = false;
+}
