@@ -298,6 +298,7 @@ int RunFrame() {
   // 2-4. The current screen; each ends with its copy into the ViewBuffer.
   if (App.ListView == 1) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
+  FillGridPage();
   if (App.PreviewOpen == 1) DrawLargePreview();
   // 5-7. The last frame's click, then the early keys.
   HandleClick();

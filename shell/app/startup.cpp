@@ -8,6 +8,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
+#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {
@@ -118,6 +119,8 @@ int StartUp() {
 }
 
 void ShutDown() {
+  // A decode still running must not hold up the exit: it finishes into nothing.
+  StopGridWork();
   FreeBuffers();
   App.LogicalWidth = 0;
   App.LogicalHeight = 0;

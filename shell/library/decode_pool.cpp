@@ -56,21 +56,32 @@ void DecodePool::Submit(CellJob job) {
   state_->work.notify_one();
 }
 
-void DecodePool::DropQueued() {
+namespace {
+void MoveKeys(std::deque<CellJob>* jobs, std::vector<std::string>* keys) {
+  for (CellJob& job : *jobs) keys->push_back(std::move(job.key));
+  jobs->clear();
+}
+}  // namespace
+
+std::vector<std::string> DecodePool::DropQueued() {
+  std::vector<std::string> keys;
   {
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->pageJobs.clear();
-    state_->aheadJobs.clear();
+    MoveKeys(&state_->pageJobs, &keys);
+    MoveKeys(&state_->aheadJobs, &keys);
   }
   state_->idle.notify_all();
+  return keys;
 }
 
-void DecodePool::DropAhead() {
+std::vector<std::string> DecodePool::DropAhead() {
+  std::vector<std::string> keys;
   {
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->aheadJobs.clear();
+    MoveKeys(&state_->aheadJobs, &keys);
   }
   state_->idle.notify_all();
+  return keys;
 }
 
 std::vector<CellResult> DecodePool::TakeFinished() {

@@ -51,8 +51,10 @@ class DecodePool {
   DecodePool& operator=(const DecodePool&) = delete;
 
   void Submit(CellJob job);
-  void DropQueued();  // every job not yet started
-  void DropAhead();   // the ahead jobs not yet started
+  // Drop every job not yet started (or only the ahead ones) and return their keys: those cells will not
+  // come back.
+  std::vector<std::string> DropQueued();
+  std::vector<std::string> DropAhead();
   std::vector<CellResult> TakeFinished();
   // Blocks until no job waits or runs (tests and benchmarks).
   void WaitIdle();

@@ -6,8 +6,17 @@ void ComposeListBackdrop();
 void DrawSmallPreview(int bx, int by);
 
 void DrawThumbnailGrid();
+// Once a frame: draws the cells the decode workers finished since the last frame while the grid is on the
+// screen, drops the page's remaining work when the grid has left it, and after a complete page decodes
+// the next one ahead (cancelled by any command).
+void FillGridPage();
 // 1 while cells of the page on the screen are still being filled in (the loop then keeps drawing frames).
 int GridPageFilling();
+// The grid leaves in the picture store what a sequential rebuild would have left there (the page's last
+// picture that could be read), decoded only when something reads the store before another load:
+// CurrentPicture settles it first, and a successful load into the store drops it.
+void SettleGridPicture();
+void DropGridPictureSettle();
 void PageForward();
 void PageBack();
 void DrawLargePreview();

@@ -1,18 +1,36 @@
 // The thumbnail grid: one page of square cells, each with a reduced copy of its entry's picture, a double
 // white frame and a caption; and paging through the folder a page at a time.
+//
+// A page is drawn at once with every cell's frame and caption (as for a picture that cannot be read) and
+// the cells already in the cell cache; the decode workers fill in the rest, and FillGridPage draws them
+// in the frames that follow, so the loop stays live while a page fills. A cell is recognised by its key
+// (full path, file size and last-write time, cell size): a result is drawn only into a cell of the page
+// on the screen that wants exactly that key, never into another page's.
+//
+// Every redraw draws the whole page in entry order, as one sequential rebuild would with the cells
+// finished so far. The order matters where neighbours overlap: a thumbnail's extra sample reaches the
+// next cell's frame lines, and the HitMap there keeps the id of whichever was drawn last.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
 #include "shell/display/display.h"
+#include "shell/library/cell_cache.h"
 #include "shell/library/files_platform.h"
 #include "shell/render/framebuffer.h"
+#include "shell/render/grid_work.h"
 #include "shell/render/picture_sampling.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
 
 namespace {
+
+constexpr int PathLimit = 260;  // as the picture loader builds its paths
 
 struct GridShape {
   int columns;
@@ -31,97 +49,284 @@ GridShape CurrentGridShape() {
   return shape;
 }
 
-// The picture just decoded, reduced into the cell whose lower-left corner is (x, y): the longer side
-// becomes ThumbWidth / 2 samples of 2 x 2 pixels, each pixel also carrying the entry's ThumbnailId.
-void DrawThumbnail(int x, int y, int32_t id) {
-  SourcePicture picture = CurrentPicture();
-  if (!picture.valid) return;
-  ForEachReducedSample(picture, static_cast<float>(App.ThumbWidth), [&](int column, int row, const uint8_t* pixel) {
-    const int px = x + 2 * column, py = y + 2 * row;
-    for (int dy = 0; dy < 2; dy++) {
-      for (int dx = 0; dx < 2; dx++) {
-        PutPixel(px + dx, py + dy, pixel[0], pixel[1], pixel[2]);
-        SetHit(px + dx, py + dy, id);
-      }
-    }
-  });
+enum CellState { CellEmpty, CellWaiting, CellDone };
+
+struct GridCell {
+  int entry = 0;
+  int x = 0, y = 0;
+  char name[FolderNameBytes] = {};
+  std::string key;
+  std::string path;
+  CellState state = CellEmpty;
+  std::shared_ptr<const CellPixels> pixels;
+};
+
+// The page on the screen (main thread only).
+struct GridPage {
+  int active = 0;     // 0 once the grid left the screen or before the first page
+  int cellSize = 0;
+  int waiting = 0;    // cells whose decode has not come back
+  int completed = 0;  // the end-of-page work (store picture, decode-ahead) was done
+  int aheadQueued = 0;
+  int nextFirst = 0;  // the next page's first entry, for the decode-ahead
+  char folder[PathLimit] = {};  // the browsed folder as the loader spells it, for the paths
+  std::vector<GridCell> cells;
+};
+
+GridPage page;
+// Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice.
+std::unordered_set<std::string> in_flight;
+// The picture a sequential rebuild would have left in the store: decoded there only when something reads
+// the store before another load replaces it.
+std::string settle_path;
+
+void ForgetDropped(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) in_flight.erase(key);
 }
 
-// Classifies the entry and, for a BMP or JPEG name, decodes it; both with BrowsedFolder current and
-// ProgramFolder current again afterwards. Returns 1 when the picture is now in the Loader.
-int LoadCellPicture(const char* name) {
-  SetCurrentFolder(App.BrowsedFolder);
-  App.Loader.ClassifyPicture(name, &App.PictureInfo);
-  SetCurrentFolder(App.ProgramFolder);
-  if (App.Loader.accepted != 1) return 0;
-  SetCurrentFolder(App.BrowsedFolder);
-  int loaded = App.Loader.LoadPicture(name, &App.PictureInfo) == 1;
-  SetCurrentFolder(App.ProgramFolder);
-  // A grid load, successful or not, sets the large preview to follow the cursor and shows the overlay.
-  App.Loader.previewFollow = 3;
-  App.Loader.overlayVisible = 1;
-  return loaded;
+// The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
+// not fit the ANSI calls (the load is refused there too).
+std::string CellPath(const char* folder, const char* name) {
+  const size_t folder_length = std::strlen(folder);
+  const size_t name_length = std::strlen(name);
+  if (folder_length == 0 || folder_length + 1 + name_length >= PathLimit) return std::string();
+  std::string path(folder);
+  if (path.back() != '\\') path += '\\';
+  return path + name;
+}
+
+// The cache key of the picture at path for the current cell size; empty when the file cannot be looked
+// at (gone, or a folder), which makes an empty cell as the failed load would.
+std::string KeyOf(const std::string& path, int cell_size) {
+  if (path.empty()) return std::string();
+  CellKey key;
+  key.path = path;
+  key.cellSize = cell_size;
+  if (!QueryFileStamp(path.c_str(), &key.size, &key.writeTime)) return std::string();
+  return CellKeyText(key);
+}
+
+// Starts or finds the decode of one cell; CellDone when the cache already has it.
+CellState RequestCell(const std::string& key, const std::string& path, int cell_size, int ahead,
+                      std::shared_ptr<const CellPixels>* found) {
+  if (key.empty()) return CellEmpty;
+  std::shared_ptr<const CellPixels> cached = GridCellCache().Find(key);
+  if (cached) {
+    if (found) *found = cached;
+    return CellDone;
+  }
+  if (!in_flight.count(key)) {
+    in_flight.insert(key);
+    CellJob job;
+    job.key = key;
+    job.path = path;
+    job.cellSize = cell_size;
+    job.ahead = ahead;
+    GridPool().Submit(std::move(job));
+  }
+  return CellWaiting;
+}
+
+// A finished cell's samples in the cell whose lower-left corner is (x, y): 2 x 2 pixels each, each pixel
+// also carrying the entry's ThumbnailId.
+void DrawCellPixels(const GridCell& cell, int32_t id) {
+  const CellPixels& pixels = *cell.pixels;
+  const uint8_t* sample = pixels.rgb.data();
+  for (int row = 0; row < pixels.rows; row++) {
+    for (int column = 0; column < pixels.columns; column++, sample += 3) {
+      const int px = cell.x + 2 * column, py = cell.y + 2 * row;
+      for (int dy = 0; dy < 2; dy++) {
+        for (int dx = 0; dx < 2; dx++) {
+          PutPixel(px + dx, py + dy, sample[0], sample[1], sample[2]);
+          SetHit(px + dx, py + dy, id);
+        }
+      }
+    }
+  }
+}
+
+// The whole page as a sequential rebuild draws it, with the cells finished so far.
+void DrawPage() {
+  ClearFrame();
+  const int cell_width = page.cellSize;
+  for (const GridCell& cell : page.cells) {
+    if (cell.state == CellDone && cell.pixels && cell.pixels->loaded) DrawCellPixels(cell, ThumbnailIdBase + cell.entry);
+    // The frames cover the thumbnail's first block column and row; they carry no identifier, so the
+    // HitMap under them keeps the thumbnail's.
+    DrawRect(cell.x, cell.y, cell.x + cell_width + 1, cell.y + cell_width + 1, 255, 255, 255);
+    DrawRect(cell.x + 1, cell.y + 1, cell.x + cell_width, cell.y + cell_width, 255, 255, 255);
+    // The smallest cells have no room for a caption.
+    if (cell_width != 60) {
+      FormatText("%s", cell.name);
+      PrintTextClipped(cell.x + 6, cell.y + cell_width - 4, 255, 255, 255, cell.x + cell_width - 6);
+    }
+  }
+  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+}
+
+bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.ScreenBuffer != nullptr; }
+
+// Any key or click of this frame is a command other than the page decoded ahead.
+bool AnyInput() {
+  if (App.ClickFlag != 0) return true;
+  for (int32_t key : App.KeyState)
+    if (key != 0) return true;
+  return false;
+}
+
+// The next page's pictures, queued behind everything else and cancelled by the next command.
+void DecodeAhead() {
+  if (page.nextFirst < 1 || !App.FolderTable.names) return;
+  const int count = static_cast<int>(page.cells.size());
+  int last = page.nextFirst - 1 + count;
+  if (last > App.FolderTable.count) last = App.FolderTable.count;
+  if (last > FolderMaxEntries) last = FolderMaxEntries;
+  // A classifier of its own: the Loader's accepted flag and PictureInfo's type must stay as the page
+  // left them.
+  TextureLoader classifier;
+  PictureInfo scratch = {};
+  for (int n = page.nextFirst; n <= last; n++) {
+    classifier.ClassifyPicture(App.FolderTable.names[n], &scratch);
+    if (classifier.accepted != 1) continue;
+    const std::string path = CellPath(page.folder, App.FolderTable.names[n]);
+    if (RequestCell(KeyOf(path, page.cellSize), path, page.cellSize, 1, nullptr) == CellWaiting) page.aheadQueued = 1;
+  }
+}
+
+// The end of a page: what the store would hold after a sequential rebuild, and the next page ahead.
+void CompletePage() {
+  page.completed = 1;
+  for (auto cell = page.cells.rbegin(); cell != page.cells.rend(); ++cell) {
+    if (cell->state == CellDone && cell->pixels && cell->pixels->loaded) {
+      settle_path = cell->path;
+      break;
+    }
+  }
+  DecodeAhead();
 }
 
 }  // namespace
+
+void ForgetGridPage() {
+  page = GridPage();
+  in_flight.clear();
+  settle_path.clear();
+}
 
 void DrawThumbnailGrid() {
   if (App.GridRedraw != 1) return;
   App.GridRedraw = 0;
   if (!App.ScreenBuffer) return;
 
-  // 1.-3. A clean frame, the page's shape, and the folder as it is on disk now.
-  ClearFrame();
+  // 1.-3. The page's shape and the folder as it is on disk now. The old page's queued decodes are no
+  //       longer wanted; running ones finish into the cache.
+  ForgetDropped(GridPool().DropQueued());
   const GridShape shape = CurrentGridShape();
   Rescan();
 
   // 4. The page: GridStart and the cells after it, up to the last entry and the last slot.
   if (App.GridStart < 1) App.GridStart = 1;
-  int last = App.GridStart - 1 + shape.columns * shape.rows;
+  const int per_page = shape.columns * shape.rows;
+  int last = App.GridStart - 1 + per_page;
   if (last > App.FolderTable.count) last = App.FolderTable.count;
   if (last > FolderMaxEntries) last = FolderMaxEntries;
   if (!App.FolderTable.names) last = 0;
 
-  // 5. One cell per entry, left to right and then down.
-  const int cell_width = App.ThumbWidth;
-  const int cell_height = App.ThumbHeight;
+  // The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again.
+  page = GridPage();
+  page.active = 1;
+  page.cellSize = App.ThumbWidth;
+  page.nextFirst = App.GridStart + per_page;
+  SetCurrentFolder(App.BrowsedFolder);
+  if (GetCurrentFolder(page.folder, sizeof page.folder) <= 0) page.folder[0] = 0;
+  SetCurrentFolder(App.ProgramFolder);
+
+  // 5. One cell per entry, left to right and then down: classified by name as the sequential rebuild
+  //    does (the Loader and PictureInfo keep the last entry's type), found in the cache or queued.
   int column = 0;
   int row = 0;
+  int any_accepted = 0;
   for (int n = App.GridStart; n <= last; n++) {
-    const int x = cell_width * column + 10;
-    const int y = App.LogicalHeight - cell_height * row - cell_height - 31;
+    GridCell cell;
+    cell.entry = n;
+    cell.x = page.cellSize * column + 10;
+    cell.y = App.LogicalHeight - page.cellSize * row - page.cellSize - 31;
     if (column < shape.columns - 1) {
       column++;
     } else {
       column = 0;
       if (row < shape.rows - 1) row++;
     }
-
-    char name[FolderNameBytes];
-    std::memcpy(name, App.FolderTable.names[n], FolderNameBytes - 1);
-    name[FolderNameBytes - 1] = '\0';
-
-    if (LoadCellPicture(name)) DrawThumbnail(x, y, ThumbnailIdBase + n);
-
-    // The frames cover the thumbnail's first block column and row; they carry no identifier, so the
-    // HitMap under them keeps the thumbnail's.
-    DrawRect(x, y, x + cell_width + 1, y + cell_height + 1, 255, 255, 255);
-    DrawRect(x + 1, y + 1, x + cell_width, y + cell_height, 255, 255, 255);
-
-    // The smallest cells have no room for a caption.
-    if (cell_width != 60) {
-      FormatText("%s", name);
-      PrintTextClipped(x + 6, y + cell_height - 4, 255, 255, 255, x + cell_width - 6);
+    std::memcpy(cell.name, App.FolderTable.names[n], FolderNameBytes - 1);
+    cell.name[FolderNameBytes - 1] = '\0';
+    App.Loader.ClassifyPicture(cell.name, &App.PictureInfo);
+    if (App.Loader.accepted == 1) {
+      any_accepted = 1;
+      cell.path = CellPath(page.folder, cell.name);
+      cell.key = KeyOf(cell.path, page.cellSize);
+      cell.state = RequestCell(cell.key, cell.path, page.cellSize, 0, &cell.pixels);
+      if (cell.state == CellWaiting) page.waiting++;
     }
+    page.cells.push_back(std::move(cell));
+  }
+  // A grid load, successful or not, sets the large preview to follow the cursor and shows the overlay.
+  if (any_accepted) {
+    App.Loader.previewFollow = 3;
+    App.Loader.overlayVisible = 1;
   }
 
-  // 6.-7. Kept in the ViewBuffer until the next rebuild; the page's first entry becomes the selection.
-  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+  // 6.-7. Kept in the ViewBuffer while it fills and after; the page's first entry becomes the selection.
+  DrawPage();
   App.Selection = App.GridStart;
+  if (page.waiting == 0) CompletePage();
 }
 
-// The page is built whole within DrawThumbnailGrid, so no cell is ever left to fill in later.
-int GridPageFilling() { return 0; }
+void FillGridPage() {
+  if (!GridPoolRunning()) return;
+  // 1. Keep whatever the workers finished, and mark the cells of this page that wanted it.
+  int arrived = 0;
+  for (CellResult& result : GridPool().TakeFinished()) {
+    in_flight.erase(result.key);
+    GridCellCache().Insert(result.key, result.cell);
+    if (!page.active) continue;
+    for (GridCell& cell : page.cells) {
+      if (cell.state == CellWaiting && cell.key == result.key) {
+        cell.state = CellDone;
+        cell.pixels = result.cell;
+        page.waiting--;
+        arrived = 1;
+      }
+    }
+  }
+  // 2. The grid left the screen (list, large preview): what it still waited for is not wanted now; it
+  //    comes back through a rebuild.
+  if (page.active && !GridOnScreen()) {
+    ForgetDropped(GridPool().DropQueued());
+    page.active = 0;
+    return;
+  }
+  if (!page.active) return;
+  // 3. Any command cancels the decode-ahead (the paging keys queue what they need again at once).
+  if (page.aheadQueued && AnyInput()) {
+    ForgetDropped(GridPool().DropAhead());
+    page.aheadQueued = 0;
+  }
+  // 4. Draw the cells that arrived; the end of the page.
+  if (arrived) DrawPage();
+  if (page.waiting == 0 && !page.completed) CompletePage();
+}
+
+int GridPageFilling() { return page.active && page.waiting > 0 ? 1 : 0; }
+
+void SettleGridPicture() {
+  if (settle_path.empty()) return;
+  const std::string path = std::move(settle_path);
+  settle_path.clear();
+  // The type and the accepted flag stay as the page's classification left them: only the decode runs.
+  App.Loader.DecodePicture(path.c_str(), &App.PictureInfo);
+}
+
+void DropGridPictureSettle() { settle_path.clear(); }
 
 void PageForward() {
   App.GridRedraw = 1;

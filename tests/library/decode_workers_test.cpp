@@ -194,7 +194,7 @@ TEST(DecodePool, PageJobsGoBeforeAheadJobsAndDroppedJobsNeverRun) {
   pool.Submit(CellJob{"page1", "", 60, 0});
   pool.Submit(CellJob{"ahead2", "", 60, 1});
   pool.Submit(CellJob{"page2", "", 60, 0});
-  pool.DropAhead();
+  EXPECT_EQ(pool.DropAhead(), (std::vector<std::string>{"ahead1", "ahead2"}));
   pool.Submit(CellJob{"ahead3", "", 60, 1});
   gate.Open();
   pool.WaitIdle();

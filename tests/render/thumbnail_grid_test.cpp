@@ -52,6 +52,7 @@ class ThumbnailGridTest : public ShellTest {
   void Rebuild() {
     App.GridRedraw = 1;
     DrawThumbnailGrid();
+    FinishGridPage();
   }
   static int CountIds(int32_t id) {
     return static_cast<int>(std::count(App.HitMap, App.HitMap + App.LogicalWidth * App.LogicalHeight, id));

@@ -4,13 +4,26 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
+#include "shell/render/grid_work.h"
+#include "shell/render/screens.h"
+
+void FinishGridPage() {
+  WaitForGridWork();
+  FillGridPage();
+  WaitForGridWork();
+  FillGridPage();
+}
 
 void ShellTest::SetUp() {
+  ResetGridWork();
   ResetAppState();
   ResetFakeDisplay();
 }
 
-void ShellTest::TearDown() { ResetAppState(); }
+void ShellTest::TearDown() {
+  ResetGridWork();
+  ResetAppState();
+}
 
 void ShellTest::UseBuffers(int width, int height, int scale) {
   ResizeBuffers(width, height);

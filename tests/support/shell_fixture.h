@@ -6,6 +6,10 @@
 #include "shell/app/app_state.h"
 #include "shell/display/fake/fake_display.h"
 
+// Lets the decode workers finish the grid page on the screen (and the page decoded ahead after it) and
+// draws what they made, as the frames after a rebuild do.
+void FinishGridPage();
+
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override;

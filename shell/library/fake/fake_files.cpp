@@ -25,6 +25,7 @@ struct Node {
 
 std::vector<std::unique_ptr<Node>> drives;
 Node* current_folder = nullptr;
+// Not reset with the tree: a file written again after a reset must still look changed to the cell cache.
 int64_t last_write_time = 0;
 // The decode workers read files while a test's main thread adds and removes them: every change of the
 // tree and every read that a worker can make holds this lock. The rest runs on the main thread only.
