@@ -205,6 +205,26 @@ void CompletePage() {
   DecodeAhead();
 }
 
+// Keeps whatever the workers finished in the cache and marks the cells of the page on the screen that
+// wanted it; 1 when such a cell arrived.
+int CollectFinished() {
+  int arrived = 0;
+  for (CellResult& result : GridPool().TakeFinished()) {
+    in_flight.erase(result.key);
+    GridCellCache().Insert(result.key, result.cell);
+    if (!page.active) continue;
+    for (GridCell& cell : page.cells) {
+      if (cell.state == CellWaiting && cell.key == result.key) {
+        cell.state = CellDone;
+        cell.pixels = result.cell;
+        page.waiting--;
+        arrived = 1;
+      }
+    }
+  }
+  return arrived;
+}
+
 }  // namespace
 
 void ForgetGridPage() {
@@ -219,8 +239,11 @@ void DrawThumbnailGrid() {
   if (!App.ScreenBuffer) return;
 
   // 1.-3. The page's shape and the folder as it is on disk now. The old page's queued decodes are no
-  //       longer wanted; running ones finish into the cache.
+  //       longer wanted; running ones finish into the cache, and what has finished (the page decoded
+  //       ahead, say) goes there before the new page looks.
   ForgetDropped(GridPool().DropQueued());
+  page.active = 0;
+  CollectFinished();
   const GridShape shape = CurrentGridShape();
   Rescan();
 
@@ -284,20 +307,7 @@ void DrawThumbnailGrid() {
 void FillGridPage() {
   if (!GridPoolRunning()) return;
   // 1. Keep whatever the workers finished, and mark the cells of this page that wanted it.
-  int arrived = 0;
-  for (CellResult& result : GridPool().TakeFinished()) {
-    in_flight.erase(result.key);
-    GridCellCache().Insert(result.key, result.cell);
-    if (!page.active) continue;
-    for (GridCell& cell : page.cells) {
-      if (cell.state == CellWaiting && cell.key == result.key) {
-        cell.state = CellDone;
-        cell.pixels = result.cell;
-        page.waiting--;
-        arrived = 1;
-      }
-    }
-  }
+  const int arrived = CollectFinished();
   // 2. The grid left the screen (list, large preview): what it still waited for is not wanted now; it
   //    comes back through a rebuild.
   if (page.active && !GridOnScreen()) {
