@@ -5,6 +5,7 @@
 
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
+#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {
@@ -20,12 +21,18 @@ void BM_GridRebuild(benchmark::State& state) {
   SetUpGridScene();
   App.GridRedraw = 1;
   DrawThumbnailGrid();  // first touch of the picture store outside the timing
+  WaitForGridWork();
   for (auto _ : state) {
+    // A cold page, filled by the decode workers to its last cell.
+    ResetGridWork();
     App.GridRedraw = 1;
     App.GridStart = 1;
     DrawThumbnailGrid();
+    WaitForGridWork();
+    FillGridPage();
     benchmark::ClobberMemory();
   }
+  ResetGridWork();
   ReportPictures(state);
   TearDownScene();
 }

@@ -2,7 +2,7 @@
 // built from) with its real window, real presentation and the platform's picture loader, timed under the
 // performance counter.
 //
-//   varnholt_bench.exe [seconds per screen] [grid rounds]
+//   varnholt_bench.exe [seconds per screen] [grid rounds] [a large picture for the memory figures]
 //   varnholt_bench.exe present <frames per second> <seconds>   presentation alone, for the shell's
 //                                                              processor-use reference
 //
@@ -89,6 +89,18 @@ int main(int argc, char** argv) {
   if (MeasureGridRebuild(rounds) == 0) {
     std::printf("error: no pictures in the start folder\n");
     status = 1;
+  }
+  if (status == 0) {
+    // A large picture for the memory figures: the third argument, or the one scripts/bench.sh makes
+    // beside the pictures' folder.
+    const char* large = argc > 3 ? argv[3] : "..\\bench-large\\large_6000x4000.jpg";
+    char large_path[MAX_PATH] = {};
+    if (!GetFullPathNameA(large, sizeof large_path, large_path, nullptr) ||
+        GetFileAttributesA(large_path) == INVALID_FILE_ATTRIBUTES) {
+      std::printf("note: no %s; the large-picture figures are left out\n", large);
+      large_path[0] = 0;
+    }
+    if (!MeasureGridFill(rounds, large_path[0] ? large_path : nullptr)) std::printf("warning: no grid fill figures\n");
   }
   if (status == 0 && !MeasureFrameRates(seconds_per_screen)) status = 1;
 

@@ -29,3 +29,8 @@ int RunPresentationAlone(double frames_per_second, double seconds);
 // The steps of one decode timed apart over the given full paths: the platform loader's share (load,
 // render) against the shell's (conversion, the copy into the store, the sampling into a cell).
 void MeasureDecodeProfile(const std::vector<std::vector<char>>& paths);
+
+// The grid page filled by the decode workers beside the sequential rebuild: a cold page, a page shown
+// before, the page after one decoded ahead, and (given a large picture's path) the peak memory over a
+// page of 18 copies of it. 0 when the folder could not be prepared.
+int MeasureGridFill(int rounds, const char* large_picture);

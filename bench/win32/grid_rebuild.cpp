@@ -2,6 +2,10 @@
 // the same files (the platform's picture loader alone, TextureLoader::DecodePicture), measured in the same
 // rounds. What the rebuild adds on top of decoding (the rescan, classification, path building, the
 // thumbnails, frames and captions, and changing folders around every file access) shows as the ratio.
+// The rebuild decodes on the grid's workers now: its processor time is the main thread's alone, and its
+// elapsed time runs from the rebuild to the last cell drawn, with an empty cell cache.
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
+#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {
@@ -88,9 +93,16 @@ int MeasureGridRebuild(int rounds) {
         App.PreviewOpen = 0;
         App.GridStart = page.first;
         App.GridRedraw = 1;
+        // A cold page: no cell known, and the decode workers fill it before it counts as built.
+        ResetGridWork();
         const double cpu_start = ThreadSeconds();
         const double start = NowSeconds();
         DrawThumbnailGrid();
+        FillGridPage();
+        while (GridPageFilling()) {
+          Sleep(1);
+          FillGridPage();
+        }
         rebuilds.push_back(NowSeconds() - start);
         rebuild_cpu.push_back(ThreadSeconds() - cpu_start);
       }

@@ -31,6 +31,8 @@ class RasterUse {
 // A decode thread's set-up and tear-down: its own COM apartment on Windows, nothing in the fake.
 void BeginDecodeThread();
 void EndDecodeThread();
+// 1: the calling decode thread runs below the normal priority (work ahead of need); 0: normal again.
+void SetDecodeThreadBackground(int background);
 
 // ---- Implemented once (cell_decode.cpp) ----
 

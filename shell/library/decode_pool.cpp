@@ -12,6 +12,7 @@ DecodePool::DecodePool(int threads, DecodeFunction decode, WakeFunction wake) : 
   state_->wake = wake;
   if (threads < 1) threads = 1;
   if (threads > MaxThreads) threads = MaxThreads;
+  state_->aheadLimit = threads / 2 > 1 ? threads / 2 : 1;
   for (int i = 0; i < threads; i++) threads_.emplace_back(Work, state_);
 }
 
@@ -23,25 +24,34 @@ void DecodePool::Work(std::shared_ptr<State> state) {
     CellJob job;
     {
       std::unique_lock<std::mutex> hold(state->lock);
-      state->work.wait(hold, [&] { return state->stopping || !state->pageJobs.empty() || !state->aheadJobs.empty(); });
+      state->work.wait(hold, [&] {
+        return state->stopping || !state->pageJobs.empty() ||
+               (!state->aheadJobs.empty() && state->runningAhead < state->aheadLimit);
+      });
       if (state->stopping) break;
       std::deque<CellJob>& queue = state->pageJobs.empty() ? state->aheadJobs : state->pageJobs;
       job = std::move(queue.front());
       queue.pop_front();
       state->running++;
+      if (job.ahead) state->runningAhead++;
     }
+    if (job.ahead) SetDecodeThreadBackground(1);
     auto cell = std::make_shared<CellPixels>();
     state->decode(job, cell.get());
+    if (job.ahead) SetDecodeThreadBackground(0);
     bool wake = false;
     {
       std::lock_guard<std::mutex> hold(state->lock);
       state->running--;
+      if (job.ahead) state->runningAhead--;
       if (!state->stopping) {
         state->finished.push_back(CellResult{job.key, std::move(cell), job.ahead});
         wake = job.ahead == 0;
       }
     }
     state->idle.notify_all();
+    // A waiting ahead job may start now that this one is done.
+    if (job.ahead) state->work.notify_one();
     if (wake && state->wake) state->wake();
   }
   EndDecodeThread();

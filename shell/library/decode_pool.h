@@ -1,7 +1,9 @@
 #pragma once
 // A small pool of decode threads for the thumbnail grid. The main thread submits cell jobs and, once a
 // frame, takes what has finished; nothing else passes between them. Jobs wait in two queues: the page on
-// the screen first, then the page decoded ahead, whose jobs start only while no page job waits.
+// the screen first, then the page decoded ahead, whose jobs start only while no page job waits, on at
+// most half the threads and at a lower thread priority, so that the loop and a page the user turns to
+// keep the processors they need.
 //
 // Cancelling drops jobs that have not started; a job already running finishes, and its cell is still
 // handed back under its key (the main thread keeps it in the cell cache). A cell is only ever drawn where
@@ -72,6 +74,8 @@ class DecodePool {
     std::deque<CellJob> aheadJobs;
     std::vector<CellResult> finished;
     int running = 0;
+    int runningAhead = 0;
+    int aheadLimit = 1;
     bool stopping = false;
     DecodeFunction decode;
     WakeFunction wake = nullptr;

@@ -203,6 +203,34 @@ TEST(DecodePool, PageJobsGoBeforeAheadJobsAndDroppedJobsNeverRun) {
   EXPECT_EQ(wakes.load(), 3);
 }
 
+TEST(DecodePool, AheadJobsKeepHalfTheThreadsFree) {
+  Gate gate;
+  std::atomic<int> inside{0}, most_inside{0};
+  DecodePool pool(4, [&](const CellJob& job, CellPixels*) {
+    if (!job.ahead) return;
+    int now = ++inside;
+    int seen = most_inside.load();
+    while (now > seen && !most_inside.compare_exchange_weak(seen, now)) {
+    }
+    gate.Pass();
+    inside--;
+  }, nullptr);
+  for (int i = 0; i < 8; i++) pool.Submit(CellJob{"a" + std::to_string(i), "", 60, 1});
+  gate.AwaitArrivals(2);
+  // Two threads hold ahead jobs; a page job still gets one of the other two at once.
+  pool.Submit(CellJob{"page", "", 60, 0});
+  std::vector<CellResult> finished;
+  for (int spin = 0; spin < 1000 && finished.empty(); spin++) {
+    finished = pool.TakeFinished();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].key, "page");
+  gate.Open();
+  pool.WaitIdle();
+  EXPECT_EQ(most_inside.load(), 2);
+}
+
 TEST(DecodePool, StoppingDuringALongDecodeDoesNotWaitWhenToldNotTo) {
   auto gate = std::make_shared<Gate>();
   auto pool = std::make_unique<DecodePool>(2, [gate](const CellJob&, CellPixels*) { gate->Pass(); }, nullptr);

@@ -176,6 +176,7 @@ int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
 
 void BeginDecodeThread() {}
 void EndDecodeThread() {}
+void SetDecodeThreadBackground(int) {}
 
 void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
   std::free(buffer->platform);

@@ -18,3 +18,7 @@ void EndDecodeThread() {
   if (com_started) CoUninitialize();
   com_started = false;
 }
+
+void SetDecodeThreadBackground(int background) {
+  SetThreadPriority(GetCurrentThread(), background ? THREAD_PRIORITY_BELOW_NORMAL : THREAD_PRIORITY_NORMAL);
+}
