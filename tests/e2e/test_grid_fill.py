@@ -1,0 +1,134 @@
+"""Grid pages filled by the decode workers, in the real Varnholt.exe under Wine.
+
+1. Paging forward and back through a folder of 38 large pictures (three pages of 6 x 3 cells at the
+   start layout, "." and ".." first): every page, once complete, shows the same screen whichever way it
+   was reached - built cold from the files, decoded ahead before `]` came, or from the cell cache after
+   `[` - and every picture cell shows a thumbnail. (The Windows-side tests compare the workers' cells
+   with the sequential rebuild's pixel for pixel; here the pages must agree with each other.)
+2. Esc while a page of eighteen 6000 x 4000 pictures fills ends the shell with 0 at once: no decode holds
+   it up.
+
+The shell runs on a 1920x1080 desktop with the half-size layout: a 960x540 frame enlarged twice at 0,0.
+Cell (i, j) of 140 pixels has its lower-left frame corner at (140 i + 10, 369 - 140 j) in the frame.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+from winebench import Bench, TIME_FACTOR, dist
+
+TITLE = "GAME"
+HEIGHT, SCALE = 540, 2
+PARK = (1900, 1000)  # the pointer (and the cursor cross) rest over the bottom right, outside the cells
+PICTURES = 36
+
+
+def screen_of(x, y):
+    return x * SCALE + SCALE // 2, (HEIGHT - 1 - y) * SCALE + SCALE // 2
+
+
+def make_pictures(folder, count, size, prefix):
+    def one(i):
+        subprocess.run(["convert", "-seed", str(i), "-size", size, "plasma:fractal", "-quality", "90",
+                        os.path.join(folder, "%s%02d.jpg" % (prefix, i))], check=True)
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        list(pool.map(one, range(1, count + 1)))
+
+
+def grid_area(b):
+    """The cells, without the status bar above them and the credit lines and clock below them."""
+    return b.region(0, 62, 1920, 900).rgb
+
+
+def cell_has_picture(b, i, j):
+    """The middle of the cell's lower-left quarter is not black: a 1600 x 1200 picture fills the lower
+    three quarters of its cell."""
+    x, y = screen_of(140 * i + 10 + 35, 369 - 140 * j + 35)
+    return b.region(x, y, 1, 1).rgb != b"\0\0\0"
+
+
+class GridFill(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="varnholt-fill-")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, True)
+
+    def settled(self, b, timeout):
+        """Waits until the grid stops changing (the page is complete) and returns it."""
+        last = grid_area(b)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(1.0)
+            now = grid_area(b)
+            if now == last:
+                return now
+            last = now
+        self.fail("the grid page did not settle")
+
+    def test_pages_reached_any_way_show_the_same_screen(self):
+        make_pictures(self.folder, PICTURES, "1600x1200", "p")
+        with Bench() as b:
+            proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
+            self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
+            b.move(*PARK)
+            list_screen = self.settled(b, 60 * TIME_FACTOR)
+            b.tap("t", hold=0.05)
+            self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
+            pages = {1: self.settled(b, 60 * TIME_FACTOR)}
+            # Page 1: "." and ".." first, then 16 pictures.
+            for n in range(2, 18):
+                self.assertTrue(cell_has_picture(b, n % 6, n // 6), "cell %d of page 1 shows no picture" % n)
+            # ] twice (the second page was decoded ahead while the first stood), then [ twice, from the cache.
+            for page in (2, 3, 2, 1):
+                before = grid_area(b)
+                b.tap("bracketright" if page > 1 and page not in pages else "bracketleft", hold=0.05)
+                self.assertTrue(b.wait_until(lambda: grid_area(b) != before, timeout=30), "page %d did not show" % page)
+                screen = self.settled(b, 60 * TIME_FACTOR)
+                if page in pages:
+                    self.assertEqual(screen, pages[page], "page %d differs when shown again" % page)
+                else:
+                    pages[page] = screen
+                if page == 2:
+                    for n in range(18):
+                        self.assertTrue(cell_has_picture(b, n % 6, n // 6), "cell %d of page 2 shows no picture" % n)
+            b.move(*PARK)
+            self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end the shell")
+            self.assertEqual(proc.wait(10), 0)
+
+    def test_escape_during_a_fill_ends_at_once(self):
+        make_pictures(self.folder, 1, "1500x1000", "seed")
+        seed = os.path.join(self.folder, "seed01.jpg")
+        subprocess.run(["convert", seed, "-resize", "6000x4000!", "-quality", "90",
+                        os.path.join(self.folder, "big01.jpg")], check=True)
+        os.remove(seed)
+        for i in range(2, 19):
+            shutil.copyfile(os.path.join(self.folder, "big01.jpg"), os.path.join(self.folder, "big%02d.jpg" % i))
+        with Bench() as b:
+            proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
+            self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
+            b.move(*PARK)
+            # Start-up decodes the first picture (seconds at this size) before the hooks listen.
+            list_screen = self.settled(b, 60 * TIME_FACTOR)
+            b.tap("t", hold=0.05)
+            # The page's frames come at once; its pictures take seconds each.
+            self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
+            time.sleep(0.5)
+            self.assertTrue(any(not cell_has_picture(b, n % 6, n // 6) for n in range(2, 18)),
+                            "the page was complete before Esc: nothing was left to wait for")
+            start = time.time()
+            b.tap("Escape", hold=0.05)
+            self.assertTrue(b.wait_until(lambda: not proc.running, timeout=30 * TIME_FACTOR), "Esc did not end the shell")
+            took = time.time() - start
+            print("Esc during a fill: the shell ended after %.2f s" % took)
+            self.assertEqual(proc.wait(10), 0)
+            # The shell's own exit drains messages for about a second; a decode of 6000 x 4000 takes longer.
+            self.assertLess(took, 2.0 * TIME_FACTOR)
+
+
+if __name__ == "__main__":
+    unittest.main()
