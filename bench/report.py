@@ -15,6 +15,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32"))
+from grid_fill_report import grid_fill_rows  # noqa: E402
+
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
     ("BM_ListFrame", "list frame, 960x540, 2999 entries"),
@@ -196,6 +199,8 @@ def main(argv):
     if windows.get("grid_decode_failures"):
         out.append("  note: %d Windows decodes failed; the grid figures are not comparable" %
                    int(windows["grid_decode_failures"]))
+    out.append("")
+    out.extend(grid_fill_rows(windows, fmt, verdict))
     print("\n".join(out))
     return 0
 

@@ -63,6 +63,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     convert -seed {} -size 1600x1200 plasma:fractal -quality 90 "$pictures/photo_{}.jpg"
 fi
 
+# The grid's memory figures decode a page of 18 copies of one 6000 x 4000 picture, made here once.
+large=$win32_dir/bench-large/large_6000x4000.jpg
+if [ ! -s "$large" ]; then
+  mkdir -p "$(dirname "$large")"
+  convert -seed 1 -size 1500x1000 plasma:fractal -resize '6000x4000!' -quality 90 "$large"
+fi
+
 # 3. Windows: the benchmark program under Wine on a private display, run in the pictures' folder.
 win_out=$win_dir/bench-windows.txt
 rm -f "$win_out"
