@@ -103,6 +103,16 @@ double FilledPage(int grid_start) {
   return NowSeconds() - start;
 }
 
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0.0;
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 1.0e-7;
+}
+
 double Smallest(const std::vector<double>& values) {
   double smallest = values.empty() ? 0.0 : values[0];
   for (double v : values)
@@ -209,21 +219,25 @@ int MeasureGridFill(int rounds, const char* large_picture) {
   const int per_page = columns * rows;
   std::printf("grid fill: %d workers, %d cells a page, pages from entry %d\n", GridPool().Threads(), per_page, first);
 
-  std::vector<double> sequential, cold, again, ahead;
+  std::vector<double> sequential, cold, again, ahead, cold_cores;
   for (int round = 0; round < rounds; round++) {
     // Before: one picture after the other on this thread.
     sequential.push_back(SequentialPage(first));
-    // After, cold: no cell known.
+    // After, cold: no cell known. The processor time of all threads over it says how many cores the
+    // workers kept busy (the machine may be shared).
     ResetGridWork();
+    const double cpu_start = ProcessSeconds();
     cold.push_back(FilledPage(first));
+    cold_cores.push_back((ProcessSeconds() - cpu_start) / cold.back());
     // The same page again: from the cache.
     again.push_back(FilledPage(first));
     // The next page, once the decode-ahead that the complete page started has finished.
     WaitForGridWork();
     ahead.push_back(FilledPage(first + per_page));
-    std::printf("grid fill round %d: sequential %.1f ms, cold %.1f ms, shown before %.2f ms, after decode-ahead "
-                "%.2f ms\n",
-                round + 1, sequential.back() * 1000, cold.back() * 1000, again.back() * 1000, ahead.back() * 1000);
+    std::printf("grid fill round %d: sequential %.1f ms, cold %.1f ms (%.1f cores busy), shown before %.2f ms, "
+                "after decode-ahead %.2f ms\n",
+                round + 1, sequential.back() * 1000, cold.back() * 1000, cold_cores.back(), again.back() * 1000,
+                ahead.back() * 1000);
     std::fflush(stdout);
   }
   PrintFigure("grid_page_sequential", Smallest(sequential) * 1000.0, "ms");
