@@ -314,7 +314,9 @@ TEST_F(GridFillTest, TheNextPageIsDecodedAheadAndShownAtOnce) {
   AddNumbered("a", 18);
   AddNumbered("b", 18);
   const int before = FakeRasterDecodes.load();
-  Parallel(1);  // the page, then the next one ahead
+  StartFrom(1);
+  DrawThumbnailGrid();
+  FinishGridPage();  // the page, then the next one ahead
   EXPECT_EQ(FakeRasterDecodes.load() - before, 36);
   PageForward();
   DrawThumbnailGrid();

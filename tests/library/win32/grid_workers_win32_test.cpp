@@ -46,6 +46,15 @@ class GridWorkersTest : public WinLibraryTest {
   void CopyFixture(const char* fixture, const std::string& name) {
     WriteFile(pics + "\\" + name, ReadHostFile(SourcePath(fixture)));
   }
+  // FF E1, the length, "Exif\0\0" and the TIFF block (as MakeExifSegment builds it, written out here:
+  // g++ 12 sees a false array-bounds fault in that helper's insert when it is inlined into this file).
+  static std::vector<uint8_t> ExifSegment(const std::vector<uint8_t>& tiff) {
+    const size_t length = tiff.size() + 8;
+    std::vector<uint8_t> out = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length),
+                                'E',  'x',  'i', 'f', 0, 0};
+    for (uint8_t byte : tiff) out.push_back(byte);
+    return out;
+  }
   static std::vector<Rgb> Colours(int width, int height, int seed) {
     std::vector<Rgb> pixels;
     for (int y = 0; y < height; y++)
@@ -72,6 +81,19 @@ class GridWorkersTest : public WinLibraryTest {
     WriteFile(pics + "\\j notes.txt", {'h', 'i'});
     for (int i = 0; i < 10; i++) AddBmp("k" + std::to_string(i) + ".bmp", 60 + 17 * i, 200 - 9 * i, 10 + i);
     CopyFixture("tests/fixtures/library/progressive_16x8.jpg", "l last.jpg");
+    // Photos stored sideways and upside down, which the grid shows upright; a PNG and a TIFF through the
+    // imaging component.
+    const std::vector<uint8_t> photo = ReadHostFile(SourcePath("tests/fixtures/library/photo_300x200.jpg"));
+    WriteFile(pics + "\\m sideways.jpg", InsertAfterSoi(photo, ExifSegment(MakeExifTiff(6))));
+    WriteFile(pics + "\\n upside down.jpg", InsertAfterSoi(photo, ExifSegment(MakeExifTiff(3, true))));
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = 0; y < 90; y++) {
+      std::vector<uint8_t> row;
+      for (int x = 0; x < 150; x++) row.insert(row.end(), {static_cast<uint8_t>(x + 1), static_cast<uint8_t>(y * 2 + 1), 77});
+      rows.push_back(row);
+    }
+    WriteFile(pics + "\\o shot.png", MakePng(150, 90, rows));
+    WriteFile(pics + "\\p scan.tif", MakeRgbTiff(40, 70, Colours(40, 70, 5)));
   }
   static void StartFrom(int grid_start) {
     ResetGridWork();
