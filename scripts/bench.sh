@@ -64,7 +64,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The grid's memory figures decode a page of 18 copies of one 6000 x 4000 picture, made here once.
-large=$win32_dir/bench-large/large_6000x4000.jpg
+large=$win_dir/bench-large/large_6000x4000.jpg
 if [ ! -s "$large" ]; then
   mkdir -p "$(dirname "$large")"
   convert -seed 1 -size 1500x1000 plasma:fractal -resize '6000x4000!' -quality 90 "$large"
