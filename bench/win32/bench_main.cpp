@@ -52,6 +52,15 @@ double ThreadSeconds() {
   return (ticks(kernel) + ticks(user)) * 1.0e-7;  // 100-nanosecond units
 }
 
+double ProcessSeconds() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0.0;
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return (ticks(kernel) + ticks(user)) * 1.0e-7;
+}
+
 void PrintFigure(const char* name, double value, const char* unit) {
   std::printf("figure %s %.6g %s\n", name, value, unit);
   std::fflush(stdout);

@@ -10,6 +10,8 @@
 double NowSeconds();
 // Processor time (user and kernel) the calling thread has used, in seconds.
 double ThreadSeconds();
+// Processor time (user and kernel) of every thread of the process, in seconds.
+double ProcessSeconds();
 void PrintFigure(const char* name, double value, const char* unit);
 
 // Frames of the list, the grid shown from the ViewBuffer and the large preview, each against the

@@ -103,16 +103,6 @@ double FilledPage(int grid_start) {
   return NowSeconds() - start;
 }
 
-// Processor time of the whole process (every thread), in seconds.
-double ProcessSeconds() {
-  FILETIME created, ended, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0.0;
-  const auto ticks = [](const FILETIME& t) {
-    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
-  };
-  return (ticks(kernel) + ticks(user)) * 1.0e-7;
-}
-
 double Smallest(const std::vector<double>& values) {
   double smallest = values.empty() ? 0.0 : values[0];
   for (double v : values)

@@ -95,7 +95,8 @@ int MeasureGridRebuild(int rounds) {
         App.GridRedraw = 1;
         // A cold page: no cell known, and the decode workers fill it before it counts as built.
         ResetGridWork();
-        const double cpu_start = ThreadSeconds();
+        // Processor time of every thread: the decodes run on the workers.
+        const double cpu_start = ProcessSeconds();
         const double start = NowSeconds();
         DrawThumbnailGrid();
         FillGridPage();
@@ -104,7 +105,7 @@ int MeasureGridRebuild(int rounds) {
           FillGridPage();
         }
         rebuilds.push_back(NowSeconds() - start);
-        rebuild_cpu.push_back(ThreadSeconds() - cpu_start);
+        rebuild_cpu.push_back(ProcessSeconds() - cpu_start);
       }
     }
     std::printf("grid round %d: decodes %.1f ms (processor %.1f ms), rebuild %.1f ms (processor %.1f ms)\n",
