@@ -1,10 +1,14 @@
 #include "shell/library/decode_pool.h"
 
 int DecodePool::SuggestedThreads() {
-  // 0 when the library cannot tell.
-  const unsigned processors = std::thread::hardware_concurrency();
-  if (processors < 1) return 1;
-  return processors > static_cast<unsigned>(MaxThreads) ? MaxThreads : static_cast<int>(processors);
+  // Half the logical processors (the physical cores where each runs two threads), at least two where
+  // there are two: measured under Wine on 8 logical processors, 8 workers filled a page no faster than 4
+  // and burnt twice the processor time (the decoders contend inside the platform), and the main loop
+  // and the presentation need a processor of their own. hardware_concurrency is 0 when it cannot tell.
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  if (processors < 2) return 1;
+  int threads = processors / 2 < 2 ? 2 : processors / 2;
+  return threads > MaxThreads ? MaxThreads : threads;
 }
 
 DecodePool::DecodePool(int threads, DecodeFunction decode, WakeFunction wake) : state_(std::make_shared<State>()) {
