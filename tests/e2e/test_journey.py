@@ -257,7 +257,9 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         #    and starts nothing.
         self.ensure(self.right_click_until(row_point(live_row), row_is(live_row, RED)), "select-folder",
                     "the folder was not selected")
-        self.assertEqual(self.row_colours()[tone_row - 1], GREEN)
+        # Read until it shows rather than once: under load, one read taken just as the folder's row turned red
+        # still showed the sound's row red from the frame before.
+        self.assertTrue(bench.wait_until(row_is(tone_row, GREEN), timeout=5), self.row_colours())
         self.assertEqual(self.players(), {}, "selecting another row started the player")
         self.ensure(self.right_click_until(row_point(live_row), lambda: self.row_colours()[:3] == [RED, YELLOW, None]),
                     "enter-folder", "the folder was not entered")
