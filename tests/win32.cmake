@@ -24,10 +24,12 @@ foreach(t ${varnholt_tests})
 endforeach()
 
 # The end-to-end tests drive real programs whose frames, clicks and key presses are timed against the
-# screen. Paced to the display and idle when nothing changes, a shell no longer keeps cores busy, so most
-# Wine runs can share the machine; the ones that measure processor use or input latency run alone.
+# screen; run beside other Wine runs they compete for the processors and their waits turn into flakes (a
+# page of pictures now decodes on several workers, and the journey's "a press not answered within 2 s was
+# not taken" then fails). So every Wine run takes its turn: one at a time they stay fast (well under a
+# minute each).
 foreach(t ${varnholt_tests})
-  if(t MATCHES "^e2e_test_(input_never_waits|idle_costs_nothing)$")
-    set_tests_properties(${t} PROPERTIES RUN_SERIAL TRUE)
+  if(t MATCHES "^(wintest_|e2e_)")
+    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wine_runs)
   endif()
 endforeach()
