@@ -8,19 +8,8 @@
 #include "shell/display/input.h"
 #include "shell/render/screens.h"
 
-namespace {
-
-int AnyInputHeld() {
-  if (App.ClickFlag != 0) return 1;
-  for (int32_t key : App.KeyState)
-    if (key != 0) return 1;
-  return 0;
-}
-
-}  // namespace
-
 void NoteFrameInputs() {
-  App.FrameActed = AnyInputHeld() || App.RescanRequested == 1;
+  App.FrameActed = InputHeld() || App.RescanRequested == 1;
   int x = 0, y = 0;
   ReadCursorScreenPosition(&x, &y);
   App.DrawnCursorX = x;
@@ -34,7 +23,7 @@ int NextFrameNeeded() {
   // Keys and a click to act on, or a command of the last frame whose effect shows in the next one (the
   // late keys and the rescan act after the frame was presented, a view switch draws its screen in the
   // following frame).
-  if (AnyInputHeld() || App.FrameActed) return 1;
+  if (InputHeld() || App.FrameActed) return 1;
   // Work the loop itself has asked for.
   if (App.GridRedraw == 1 || App.RescanRequested == 1 || GridPageFilling()) return 1;
   // Rules counted in frames keep counting: the first frames and the 12 after an accepted click, in which

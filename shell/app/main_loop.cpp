@@ -324,7 +324,7 @@ int RunFrame() {
   // 13-14.
   PresentFrame();
   LateKeys();
-  // 15-16. The hooks run inside this dispatch and record the next frame's input.
+  // 15-16. What the hooks recorded since the last end of frame becomes the next frame's input.
   EndFrameInput();
   App.FrameCounter++;
   return 1;

@@ -63,6 +63,13 @@ void DrainMessages(int passes) {
   DiscardRecordedInput();
 }
 
+int InputHeld() {
+  if (App.ClickFlag != 0) return 1;
+  for (int32_t key : App.KeyState)
+    if (key != 0) return 1;
+  return 0;
+}
+
 void EndFrameInput() {
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;

@@ -32,6 +32,8 @@ void KeyboardHookEvent(uint32_t message, uint32_t vkCode);
 void MouseHookEvent(uint32_t message);
 
 void DrainMessages(int passes);
+// 1 when the frame holds a key or a click to act on.
+int InputHeld();
 // Clears the frame's keys and click, dispatches the thread's window messages, then applies the input
 // recorded since the last end of frame: what the next frame reads.
 void EndFrameInput();

@@ -20,6 +20,7 @@
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
 #include "shell/display/display.h"
+#include "shell/display/input.h"
 #include "shell/library/cell_cache.h"
 #include "shell/library/files_platform.h"
 #include "shell/render/framebuffer.h"
@@ -166,14 +167,6 @@ void DrawPage() {
 
 bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.ScreenBuffer != nullptr; }
 
-// Any key or click of this frame is a command other than the page decoded ahead.
-bool AnyInput() {
-  if (App.ClickFlag != 0) return true;
-  for (int32_t key : App.KeyState)
-    if (key != 0) return true;
-  return false;
-}
-
 // The next page's pictures, queued behind everything else and cancelled by the next command.
 void DecodeAhead() {
   if (page.nextFirst < 1 || !App.FolderTable.names) return;
@@ -316,8 +309,9 @@ void FillGridPage() {
     return;
   }
   if (!page.active) return;
-  // 3. Any command cancels the decode-ahead (the paging keys queue what they need again at once).
-  if (page.aheadQueued && AnyInput()) {
+  // 3. Any command (a key or click of this frame) cancels the decode-ahead (the paging keys queue what
+  //    they need again at once).
+  if (page.aheadQueued && InputHeld()) {
     ForgetDropped(GridPool().DropAhead());
     page.aheadQueued = 0;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures built in memory for the loader's tests: BMP (24 or 32 bits, either row order) and
-// binary PPM. Pixels are given as a person reads a picture: the top row first, left to right.
+// binary PPM, and where the orientation tag puts a stored pixel. Pixels are given as a person reads a
+// picture: the top row first, left to right.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -326,4 +327,21 @@ inline std::vector<uint8_t> MakeRgbTiff(int width, int height, const std::vector
   PutLe(out, 8, 2);
   for (const Rgb& p : top_first) out.insert(out.end(), {p.r, p.g, p.b});
   return out;
+}
+
+// Where stored pixel (c, r), counted from the top-left as the file stores it, shows on the upright picture
+// (also from its top-left), straight from the tag's definition: 5 "the stored top row is the visual left side,
+// the stored left column the visual top", 6 "top row on the right, left column at the top", 7 "top row on the
+// right, left column at the bottom", 8 "top row on the left, left column at the bottom".
+inline void Shown(int orientation, int w, int h, int c, int r, int* x, int* y) {
+  switch (orientation) {
+    case 2: *x = w - 1 - c; *y = r; break;
+    case 3: *x = w - 1 - c; *y = h - 1 - r; break;
+    case 4: *x = c; *y = h - 1 - r; break;
+    case 5: *x = r; *y = c; break;
+    case 6: *x = h - 1 - r; *y = c; break;
+    case 7: *x = h - 1 - r; *y = w - 1 - c; break;
+    case 8: *x = r; *y = w - 1 - c; break;
+    default: *x = c; *y = r; break;
+  }
 }

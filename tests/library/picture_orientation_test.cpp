@@ -7,6 +7,7 @@
 
 #include "shell/library/exif_orientation.h"
 #include "shell/library/picture_orientation.h"
+#include "tests/library/picture_bytes.h"
 
 namespace {
 
@@ -15,23 +16,6 @@ std::vector<uint32_t> Numbered(int width, int height) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   for (size_t i = 0; i < pixels.size(); i++) pixels[i] = 0x01000000u + static_cast<uint32_t>(i);
   return pixels;
-}
-
-// Where stored pixel (c, r), counted from the top-left as the file stores it, shows on the upright picture
-// (also from its top-left), straight from the tag's definition: 5 "the stored top row is the visual left side,
-// the stored left column the visual top", 6 "top row on the right, left column at the top", 7 "top row on the
-// right, left column at the bottom", 8 "top row on the left, left column at the bottom".
-void Shown(int orientation, int w, int h, int c, int r, int* x, int* y) {
-  switch (orientation) {
-    case 2: *x = w - 1 - c; *y = r; break;
-    case 3: *x = w - 1 - c; *y = h - 1 - r; break;
-    case 4: *x = c; *y = h - 1 - r; break;
-    case 5: *x = r; *y = c; break;
-    case 6: *x = h - 1 - r; *y = c; break;
-    case 7: *x = h - 1 - r; *y = w - 1 - c; break;
-    case 8: *x = r; *y = w - 1 - c; break;
-    default: *x = c; *y = r; break;
-  }
 }
 
 std::vector<uint32_t> Expected(const std::vector<uint32_t>& stored, int orientation, int w, int h) {

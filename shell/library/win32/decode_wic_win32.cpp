@@ -15,19 +15,9 @@
 #include "shell/library/picture_orientation.h"
 #include "shell/library/texture_loader.h"
 #include "shell/library/win32/decode_buffer_win32.h"
+#include "shell/library/win32/released_win32.h"
 
 namespace {
-
-// Releases one interface pointer at the end of the scope.
-template <class Interface>
-struct Released {
-  Interface* pointer = nullptr;
-  ~Released() {
-    if (pointer) pointer->Release();
-  }
-  Interface** Out() { return &pointer; }
-  Interface* operator->() const { return pointer; }
-};
 
 }  // namespace
 

@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "shell/library/texture_loader.h"
+#include "shell/library/win32/released_win32.h"
 #include "tests/library/picture_bytes.h"
 #include "tests/library/win32/win_library_fixture.h"
 
 namespace {
-
-template <class Interface>
-struct Released {
-  Interface* pointer = nullptr;
-  ~Released() {
-    if (pointer) pointer->Release();
-  }
-  Interface** Out() { return &pointer; }
-  Interface* operator->() const { return pointer; }
-};
 
 // A baseline JPEG of the picture (top row first) from the imaging component's encoder; empty on failure.
 std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<Rgb>& top_first) {
@@ -56,21 +47,6 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<Rgb>& t
   if (data) bytes.assign(data, data + stat.cbSize.QuadPart);
   GlobalUnlock(memory);
   return bytes;
-}
-
-// Where stored pixel (c, r) of a w x h picture shows once upright, both counted from the top-left, as the
-// orientation tag defines it.
-void Shown(int orientation, int w, int h, int c, int r, int* x, int* y) {
-  switch (orientation) {
-    case 2: *x = w - 1 - c; *y = r; break;
-    case 3: *x = w - 1 - c; *y = h - 1 - r; break;
-    case 4: *x = c; *y = h - 1 - r; break;
-    case 5: *x = r; *y = c; break;
-    case 6: *x = h - 1 - r; *y = c; break;
-    case 7: *x = h - 1 - r; *y = w - 1 - c; break;
-    case 8: *x = r; *y = w - 1 - c; break;
-    default: *x = c; *y = r; break;
-  }
 }
 
 // R, G, B, A bytes of a picture given top row first, in the store's order (bottom row first).
