@@ -11,7 +11,8 @@ int CreateShellWindow();
 void DestroyShellWindow();
 // Draws ScreenBuffer into the window, enlarged by WindowScale, and swaps the buffers.
 void PresentFrame();
-// glClear of the colour and depth buffers and glLoadIdentity (the GL half of ClearFrame).
+// glLoadIdentity, and glClear of the colour and depth buffers at the next PresentFrame when its
+// rectangle leaves part of the window uncovered (the GL half of ClearFrame).
 void ClearGlFrame();
 
 void MinimiseShellWindow();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "shell/app/app_state.h"
@@ -269,7 +270,16 @@ void PatternColour(int x, int y, uint8_t* rgba) {
 }
 
 TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogicalPixel) {
-  // The frame is drawn from the window's lower-left corner whatever the window's size.
+  // The frame is drawn from the window's lower-left corner whatever the window's size; what it leaves
+  // uncovered is cleared. Grey frames covering the whole window come first, so that both buffers hold
+  // something other than the clear colour.
+  ResizeBuffers(320, 240);
+  ASSERT_NE(App.ScreenBuffer, nullptr);
+  std::memset(App.ScreenBuffer, 128, 320 * 240 * 4);
+  for (int frame = 0; frame < 2; frame++) {
+    ClearGlFrame();
+    PresentFrame();
+  }
   const int width = 64, height = 48, scale = 2;
   ResizeBuffers(width, height);
   ASSERT_NE(App.ScreenBuffer, nullptr);
@@ -279,21 +289,23 @@ TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogical
   }
   ClearGlFrame();
   PresentFrame();
+  // The state the rest of the run keeps comes back after the draw.
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 
-  // Read the window back as the desktop shows it, through GDI (the front buffer's read-back is not
+  // Read the whole window back as the desktop shows it, through GDI (the front buffer's read-back is not
   // reliable on every GL driver), into a bottom-up DIB: its rows count from the bottom like the buffer's.
   glFinish();
-  const int shown_width = width * scale, shown_height = height * scale;
   HWND window = static_cast<HWND>(App.MainWindow);
   RECT client = {};
   GetClientRect(window, &client);
+  const int window_width = client.right, window_height = client.bottom;
   HDC window_dc = GetDC(window);
   HDC memory_dc = CreateCompatibleDC(window_dc);
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = shown_width;
-  info.bmiHeader.biHeight = shown_height;
+  info.bmiHeader.biWidth = window_width;
+  info.bmiHeader.biHeight = window_height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -301,10 +313,9 @@ TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogical
   HBITMAP dib = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_NE(dib, nullptr);
   HGDIOBJ previous = SelectObject(memory_dc, dib);
-  // The picture sits at the window's lower-left corner.
-  BitBlt(memory_dc, 0, 0, shown_width, shown_height, window_dc, 0, client.bottom - shown_height, SRCCOPY);
+  BitBlt(memory_dc, 0, 0, window_width, window_height, window_dc, 0, 0, SRCCOPY);
   GdiFlush();
-  std::vector<uint8_t> shown(static_cast<size_t>(shown_width) * shown_height * 4);
+  std::vector<uint8_t> shown(static_cast<size_t>(window_width) * window_height * 4);
   const uint8_t* bgra = static_cast<const uint8_t*>(bits);
   for (size_t i = 0; i < shown.size(); i += 4) {
     shown[i] = bgra[i + 2];
@@ -315,13 +326,19 @@ TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogical
   DeleteObject(dib);
   DeleteDC(memory_dc);
   ReleaseDC(window, window_dc);
+  // The picture sits at the window's lower-left corner; the rest of the window (320 x 240) shows the
+  // clear colour, 1.0, 0.0, 0.9.
+  ASSERT_GT(window_width, width * scale);
+  ASSERT_GT(window_height, height * scale);
   int wrong = 0;
-  for (int wy = 0; wy < height * scale; wy++) {
-    for (int wx = 0; wx < width * scale; wx++) {
-      uint8_t want[4];
-      PatternColour(wx / scale, wy / scale, want);
-      const uint8_t* got = &shown[(wy * width * scale + wx) * 4];
-      if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
+  for (int wy = 0; wy < window_height; wy++) {
+    for (int wx = 0; wx < window_width; wx++) {
+      uint8_t want[4] = {255, 0, 230, 255};
+      const bool in_frame = wx < width * scale && wy < height * scale;
+      if (in_frame) PatternColour(wx / scale, wy / scale, want);
+      const uint8_t* got = &shown[(static_cast<size_t>(wy) * window_width + wx) * 4];
+      const bool blue_ok = in_frame ? got[2] == want[2] : got[2] >= 229 && got[2] <= 230;
+      if (got[0] != want[0] || got[1] != want[1] || !blue_ok) {
         if (wrong++ < 5) ADD_FAILURE() << "window pixel " << wx << "," << wy << " is " << int(got[0]) << ","
                                        << int(got[1]) << "," << int(got[2]);
       }
