@@ -12,7 +12,8 @@ from the real Varnholt.exe on a private display (tests/bench/winebench.py):
   - idle: the list of the pictures' folder on the screen, no input;
   - the pointer moving over a list of 2999 entries, and over the large preview of a 1600 x 1200 picture at
     step 0.25 (key 6), against presentation alone (the benchmark program's `present` mode: the shell's
-    own PresentFrame and message dispatch, no drawing) held to the frame rate the shell showed meanwhile.
+    own PresentFrame of a frame that changes each time, and message dispatch, no drawing) held to the
+    frame rate the shell showed meanwhile, under the same sweeping pointer.
     The frame rate is counted on the screen, not asked of the program: the X DAMAGE extension reports each
     area drawn into the display, and the drawn area over the window's area is the number of full frames.
 - the latency of keys typed into Wine's Notepad beside the shell in the same prefix (the low-level hooks
@@ -221,12 +222,15 @@ def measure_use(bench, seconds, during=None):
 
 
 def presentation_alone(pictures, fps, seconds):
-    """Cores busy while the benchmark program presents alone at fps, measured like the shell."""
+    """Cores busy while the benchmark program presents alone at fps, measured like the shell, with the
+    pointer sweeping over its window as it swept over the shell's: the X server and Wine turn every motion
+    into events and window messages whatever program is under the pointer, so what the comparison leaves
+    is what the shell adds (its drawing, its hooks)."""
     with Bench(width=WIDTH, height=HEIGHT) as bench:
         bench.start(dist("varnholt_bench.exe"), ["present", "%.3f" % fps, "%.1f" % (seconds + 10)], cwd=pictures)
         bench.wait_for_window("GAME", timeout=60, predicate=lambda w: w.shown)
         time.sleep(2)
-        return measure_use(bench, seconds)
+        return measure_use(bench, seconds, during=lambda end: sweep_pointer(bench, end))
 
 
 # ---------------------------------------------------------------------------------------------------------

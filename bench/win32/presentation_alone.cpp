@@ -4,6 +4,7 @@
 // window that StartUp made; the benchmark script measures the processes of the prefix meanwhile.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "bench/win32/bench_win32.h"
@@ -18,6 +19,12 @@ int RunPresentationAlone(double frames_per_second, double seconds) {
   const double start = NowSeconds();
   long frames = 0;
   while (NowSeconds() - start < seconds) {
+    // Every frame of the shell under a moving pointer differs from the one before it, so each of these
+    // does too (one byte of its lowest row). A driver may keep the last rectangle it was given and skip
+    // the work for an identical one: Mesa compares the new pixels with its copy of the last and reuses
+    // their texture. Presenting the same pixels over and over would measure that shortcut, about a
+    // quarter of a changed frame's cost, instead of presentation.
+    App.ScreenBuffer[0] = static_cast<uint8_t>(App.ScreenBuffer[0] + 1);
     PresentFrame();
     EndFrameInput();
     frames++;
