@@ -17,7 +17,7 @@
 namespace {
 
 struct StepTimes {
-  double load = 0, dib = 0, render = 0, convert = 0, store = 0, sample = 0;
+  double load = 0, dib = 0, render = 0, convert = 0, store = 0, sample = 0, render_kept = 0;
 };
 
 // One decode as the loader does it, with the clock read between the steps. 0 when a step failed.
@@ -48,7 +48,7 @@ int ProfileOne(const char* path, StepTimes* times) {
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   int ok = dib && bits;
-  double t2 = NowSeconds(), t3 = t2, t4 = t2, t5 = t2, t6 = t2;
+  double t2 = NowSeconds(), t3 = t2, t4 = t2, t5 = t2, t6 = t2, t7 = t2;
   if (ok) {
     HGDIOBJ previous = SelectObject(context, dib);
     picture->Render(context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
@@ -63,6 +63,12 @@ int ProfileOne(const char* path, StepTimes* times) {
     volatile uint32_t sink = 0;
     ForEachReducedSample(CurrentPicture(), 140.0f, [&](int, int, const uint8_t* pixel) { sink = sink + pixel[0]; });
     t6 = NowSeconds();
+    // The same picture again into the section it was rendered into, zeroed first, as a decode thread
+    // renders the next picture of the same size into the section it keeps: the pages are in place.
+    ZeroMemory(bits, static_cast<size_t>(width) * height * 4);
+    picture->Render(context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
+    GdiFlush();
+    t7 = NowSeconds();
     SelectObject(context, previous);
   }
   if (dib) DeleteObject(dib);
@@ -74,6 +80,7 @@ int ProfileOne(const char* path, StepTimes* times) {
   times->convert += t4 - t3;
   times->store += t5 - t4;
   times->sample += t6 - t5;
+  times->render_kept += t7 - t6;
   return ok;
 }
 
@@ -87,12 +94,13 @@ void MeasureDecodeProfile(const std::vector<std::vector<char>>& paths) {
   if (done == 0) return;
   const double per = 1000.0 / done;
   std::printf("decode profile over %d pictures, per picture: load %.1f ms, DIB %.1f ms, render %.1f ms, "
-              "convert %.1f ms, store copy %.1f ms, cell sampling %.2f ms\n",
+              "convert %.1f ms, store copy %.1f ms, cell sampling %.2f ms; render into a kept section %.1f ms\n",
               done, times.load * per, times.dib * per, times.render * per, times.convert * per, times.store * per,
-              times.sample * per);
+              times.sample * per, times.render_kept * per);
   PrintFigure("decode_platform_load", times.load * per, "ms");
   PrintFigure("decode_platform_render", (times.dib + times.render) * per, "ms");
   PrintFigure("decode_shell_convert", times.convert * per, "ms");
   PrintFigure("decode_shell_store_copy", times.store * per, "ms");
   PrintFigure("decode_shell_cell_sampling", times.sample * per, "ms");
+  PrintFigure("decode_platform_render_kept", times.render_kept * per, "ms");
 }

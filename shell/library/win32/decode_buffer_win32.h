@@ -7,19 +7,46 @@
 
 #include "shell/library/picture_decoder.h"
 
-struct DecodeHolder {
-  // The picture loader's: the picture, rendered into a DIB section selected into a memory context.
-  IPicture* picture = nullptr;
+// A 32-bit DIB section selected into a memory context: what the picture loader renders into.
+struct RenderTarget {
   HDC context = nullptr;
   HBITMAP dib = nullptr;
   HGDIOBJ previous = nullptr;
+  void* bits = nullptr;
+  int width = 0;
+  int height = 0;
+
+  // A bottom-up width x height DIB section, zero-filled as every new section is; false, holding nothing,
+  // when the context or the section cannot be had.
+  bool Make(int new_width, int new_height);
+  void Release();
+};
+
+// The thread's own render target, kept from one decode to the next for pictures of up to
+// ReusedTargetBytes: a folder of photos from one camera renders every picture into the same pages, where a
+// new section per picture costs the system a page fault for each of its pages (under Wine about 15 ms of a
+// 1600 x 1200 picture's 20 ms render). Lent to one decode at a time.
+struct ThreadRenderTarget {
+  RenderTarget target;
+  bool lent = false;
+};
+constexpr size_t ReusedTargetBytes = 16u << 20;  // 4 megapixels; at most 8 workers and the main thread
+ThreadRenderTarget* CurrentThreadRenderTarget();
+// Frees the thread's render target (a decode thread calls it as it ends).
+void ReleaseThreadRenderTarget();
+
+struct DecodeHolder {
+  // The picture loader's: the picture, and the target it was rendered into, either the decode's own or
+  // the thread's (borrowed, handed back when the holder goes).
+  IPicture* picture = nullptr;
+  RenderTarget own;
+  ThreadRenderTarget* borrowed = nullptr;
   // The imaging component's: a plain heap buffer that the converted pixels are copied into.
   void* heap = nullptr;
 
   ~DecodeHolder() {
-    if (previous) SelectObject(context, previous);
-    if (dib) DeleteObject(dib);
-    if (context) DeleteDC(context);
+    own.Release();
+    if (borrowed) borrowed->lent = false;
     if (picture) picture->Release();
     if (heap) HeapFree(GetProcessHeap(), 0, heap);
   }

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "shell/library/cell_decode.h"
+#include "shell/library/win32/decode_buffer_win32.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ thread_local bool com_started = false;
 void BeginDecodeThread() { com_started = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
 
 void EndDecodeThread() {
+  ReleaseThreadRenderTarget();
   if (com_started) CoUninitialize();
   com_started = false;
 }

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
+#include "shell/library/picture_decoder.h"
 #include "shell/library/texture_loader.h"
 #include "tests/library/picture_bytes.h"
 #include "tests/library/win32/win_library_fixture.h"
@@ -169,6 +172,74 @@ TEST_F(DecodePictureTest, APictureLargerThanTheStoreIsRefusedOnceMeasured) {
   EXPECT_GT(static_cast<int64_t>(App.Loader.width) * App.Loader.height, PictureStorePixels);
   EXPECT_EQ(App.PictureInfo.width, 3);
   EXPECT_EQ(Stored(24), ThreeByTwoRgba());
+}
+
+// A thread keeps its render target from one decode to the next: each decode must still give exactly the
+// bytes a decode on a fresh thread gives, whatever the target held before, and a decode while the last
+// one's pixels are still in use must not write over them.
+TEST_F(DecodePictureTest, DecodesOfOneSizeInARowEachGiveTheirOwnPixels) {
+  const int width = 5, height = 4;
+  std::vector<Rgb> white(width * height, Rgb{255, 255, 255});
+  std::vector<Rgb> pattern;
+  for (int i = 0; i < width * height; i++) {
+    pattern.push_back(Rgb{static_cast<uint8_t>(i * 12), static_cast<uint8_t>(255 - i * 9), static_cast<uint8_t>(i & 1 ? 0 : 200)});
+  }
+  WriteFile(pics + "\\white.bmp", MakeBmp(width, height, white, 32));
+  WriteFile(pics + "\\pattern.bmp", MakeBmp(width, height, pattern, 32));
+  // The picture loader also reads GIF (an address it fetches may be one) and renders a transparent colour
+  // by leaving those pixels as they were: in a new target, zero.
+  GifFrame see_through{width, height, {}, 2};
+  for (int i = 0; i < width * height; i++) see_through.indices.push_back(static_cast<uint8_t>(i % 4));
+  const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  WriteFile(pics + "\\holes.gif", MakeGif(width, height, colours, {see_through}));
+  const size_t bytes = static_cast<size_t>(width) * height * 4;
+  const std::string white_path = pics + "\\white.bmp", pattern_path = pics + "\\pattern.bmp";
+  const std::string holes_path = pics + "\\holes.gif";
+  auto decode = [&](const std::string& path) {
+    DecodedBuffer buffer{};
+    std::vector<uint8_t> copy;
+    if (DecodeToBuffer(path.c_str(), CodecPictureLoader, &buffer) == 1 && buffer.pixels) {
+      copy.assign(buffer.pixels, buffer.pixels + bytes);
+    }
+    ReleaseDecodedBuffer(&buffer);
+    return copy;
+  };
+
+  // The reference: the pattern decoded on a thread that never decoded anything before.
+  std::vector<uint8_t> fresh, fresh_holes;
+  std::thread first([&] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    fresh = decode(pattern_path);
+    CoUninitialize();
+  });
+  first.join();
+  std::thread second_thread([&] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    fresh_holes = decode(holes_path);
+    CoUninitialize();
+  });
+  second_thread.join();
+  ASSERT_EQ(fresh.size(), bytes);
+  ASSERT_EQ(fresh_holes.size(), bytes);
+
+  // After a white picture of the same size on this thread, twice over.
+  for (int round = 0; round < 2; round++) {
+    ASSERT_EQ(decode(white_path).size(), bytes);
+    EXPECT_EQ(decode(pattern_path), fresh) << round;
+    ASSERT_EQ(decode(white_path).size(), bytes);
+    EXPECT_EQ(decode(holes_path), fresh_holes) << round;
+  }
+
+  // Two held at once: the second gets a buffer of its own.
+  DecodedBuffer held{}, second{};
+  ASSERT_EQ(DecodeToBuffer(white_path.c_str(), CodecPictureLoader, &held), 1);
+  const std::vector<uint8_t> white_bytes(held.pixels, held.pixels + bytes);
+  ASSERT_EQ(DecodeToBuffer(pattern_path.c_str(), CodecPictureLoader, &second), 1);
+  EXPECT_NE(held.pixels, second.pixels);
+  EXPECT_EQ(std::vector<uint8_t>(held.pixels, held.pixels + bytes), white_bytes);
+  EXPECT_EQ(std::vector<uint8_t>(second.pixels, second.pixels + bytes), fresh);
+  ReleaseDecodedBuffer(&second);
+  ReleaseDecodedBuffer(&held);
 }
 
 }  // namespace
