@@ -36,3 +36,8 @@ void MeasureDecodeProfile(const std::vector<std::vector<char>>& paths);
 // before, the page after one decoded ahead, and (given a large picture's path) the peak memory over a
 // page of 18 copies of it. 0 when the folder could not be prepared.
 int MeasureGridFill(int rounds, const char* large_picture);
+// Asks for the grid page that starts at grid_start, as the paging keys do.
+void AskForGrid(int grid_start);
+// The rebuild the main loop does when the grid is asked for, run until the workers filled the page's last
+// cell (the loop's FillGridPage, once a millisecond).
+void BuildGridPage();

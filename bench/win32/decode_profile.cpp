@@ -12,6 +12,7 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/library/files_platform.h"
+#include "shell/library/win32/decode_buffer_win32.h"
 #include "shell/render/picture_sampling.h"
 
 namespace {
@@ -30,34 +31,27 @@ int ProfileOne(const char* path, StepTimes* times) {
       !picture)
     return 0;
   double t1 = NowSeconds();
-  HDC context = CreateCompatibleDC(nullptr);
   OLE_XSIZE_HIMETRIC hw = 0;
   OLE_YSIZE_HIMETRIC hh = 0;
   picture->get_Width(&hw);
   picture->get_Height(&hh);
-  const int width = MulDiv(hw, GetDeviceCaps(context, LOGPIXELSX), 2540);
-  const int height = MulDiv(hh, GetDeviceCaps(context, LOGPIXELSY), 2540);
-  BITMAPINFO info;
-  ZeroMemory(&info, sizeof info);
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(context, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  int ok = dib && bits;
+  HDC measuring = CreateCompatibleDC(nullptr);
+  const int width = MulDiv(hw, GetDeviceCaps(measuring, LOGPIXELSX), 2540);
+  const int height = MulDiv(hh, GetDeviceCaps(measuring, LOGPIXELSY), 2540);
+  DeleteDC(measuring);
+  // A new section for every picture, as a decode of a picture too large to keep one gets.
+  RenderTarget target;
+  const int ok = target.Make(width, height) ? 1 : 0;
   double t2 = NowSeconds(), t3 = t2, t4 = t2, t5 = t2, t6 = t2, t7 = t2;
   if (ok) {
-    HGDIOBJ previous = SelectObject(context, dib);
-    picture->Render(context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
+    uint8_t* bits = static_cast<uint8_t*>(target.bits);
+    picture->Render(target.context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
     GdiFlush();
     t3 = NowSeconds();
-    App.Loader.ConvertDecodedPixels(static_cast<uint8_t*>(bits), static_cast<int64_t>(width) * height);
+    App.Loader.ConvertDecodedPixels(bits, static_cast<int64_t>(width) * height);
     t4 = NowSeconds();
     PictureInfo described = {PictureTypeJpeg, width, height, PictureFormatRgba, 32};
-    App.Loader.StorePixels(&described, static_cast<uint8_t*>(bits));
+    App.Loader.StorePixels(&described, bits);
     App.PictureInfo = described;
     t5 = NowSeconds();
     volatile uint32_t sink = 0;
@@ -66,13 +60,11 @@ int ProfileOne(const char* path, StepTimes* times) {
     // The same picture again into the section it was rendered into, zeroed first, as a decode thread
     // renders the next picture of the same size into the section it keeps: the pages are in place.
     ZeroMemory(bits, static_cast<size_t>(width) * height * 4);
-    picture->Render(context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
+    picture->Render(target.context, 0, 0, width, height, 0, hh, hw, -hh, nullptr);
     GdiFlush();
     t7 = NowSeconds();
-    SelectObject(context, previous);
   }
-  if (dib) DeleteObject(dib);
-  DeleteDC(context);
+  target.Release();
   picture->Release();
   times->load += t1 - t0;
   times->dib += t2 - t1;

@@ -76,13 +76,6 @@ int FirstPicture() {
   return 0;
 }
 
-void AskForGrid(int grid_start) {
-  App.ListView = 0;
-  App.PreviewOpen = 0;
-  App.GridStart = grid_start;
-  App.GridRedraw = 1;
-}
-
 double SequentialPage(int grid_start) {
   AskForGrid(grid_start);
   const double start = NowSeconds();
@@ -94,12 +87,7 @@ double SequentialPage(int grid_start) {
 double FilledPage(int grid_start) {
   AskForGrid(grid_start);
   const double start = NowSeconds();
-  DrawThumbnailGrid();
-  FillGridPage();
-  while (GridPageFilling()) {
-    Sleep(1);
-    FillGridPage();
-  }
+  BuildGridPage();
   return NowSeconds() - start;
 }
 
@@ -196,6 +184,22 @@ void MeasureLargePage(const char* large_picture) {
 }
 
 }  // namespace
+
+void AskForGrid(int grid_start) {
+  App.ListView = 0;
+  App.PreviewOpen = 0;
+  App.GridStart = grid_start;
+  App.GridRedraw = 1;
+}
+
+void BuildGridPage() {
+  DrawThumbnailGrid();
+  FillGridPage();
+  while (GridPageFilling()) {
+    Sleep(1);
+    FillGridPage();
+  }
+}
 
 int MeasureGridFill(int rounds, const char* large_picture) {
   const std::string folder = MakeTwoPages("fill");

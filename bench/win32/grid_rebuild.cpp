@@ -89,21 +89,13 @@ int MeasureGridRebuild(int rounds) {
         decode_cpu.push_back(decode_sum_cpu);
       } else {
         // The rebuild the main loop does when GridRedraw asks for it.
-        App.ListView = 0;
-        App.PreviewOpen = 0;
-        App.GridStart = page.first;
-        App.GridRedraw = 1;
+        AskForGrid(page.first);
         // A cold page: no cell known, and the decode workers fill it before it counts as built.
         ResetGridWork();
         // Processor time of every thread: the decodes run on the workers.
         const double cpu_start = ProcessSeconds();
         const double start = NowSeconds();
-        DrawThumbnailGrid();
-        FillGridPage();
-        while (GridPageFilling()) {
-          Sleep(1);
-          FillGridPage();
-        }
+        BuildGridPage();
         rebuilds.push_back(NowSeconds() - start);
         rebuild_cpu.push_back(ProcessSeconds() - cpu_start);
       }

@@ -24,15 +24,6 @@ class DecodePictureTest : public WinLibraryTest {
     CreateDirectoryA(pics.c_str(), nullptr);
     ASSERT_EQ(SetCurrentFolder(pics.c_str()), 1);
   }
-  static std::vector<uint8_t> ReadHostFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-  }
   int Load(const char* name) { return App.Loader.LoadPicture(name, &App.PictureInfo); }
   std::vector<uint8_t> Stored(size_t bytes) { return {App.Loader.pixels, App.Loader.pixels + bytes}; }
   const uint8_t* PixelAt(int x, int y) { return App.Loader.pixels + (static_cast<size_t>(y) * App.PictureInfo.width + x) * 4; }

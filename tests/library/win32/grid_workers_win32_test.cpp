@@ -34,15 +34,6 @@ class GridWorkersTest : public WinLibraryTest {
     App.WindowScale = width == 1280 ? 1 : 2;
     App.ThumbWidth = App.ThumbHeight = cell;
   }
-  static std::vector<uint8_t> ReadHostFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
-    return bytes;
-  }
   void CopyFixture(const char* fixture, const std::string& name) {
     WriteFile(pics + "\\" + name, ReadHostFile(SourcePath(fixture)));
   }

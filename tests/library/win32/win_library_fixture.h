@@ -49,6 +49,16 @@ class WinLibraryTest : public ::testing::Test {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
+  // A file of the host's (a fixture of the source tree, through SourcePath), whole; empty when unreadable.
+  static std::vector<uint8_t> ReadHostFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+    return bytes;
+  }
   static std::string CurrentFolder() {
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof current, current);
