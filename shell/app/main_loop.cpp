@@ -8,6 +8,7 @@
 #include "shell/app/frame_pacing.h"
 #include "shell/app/shell.h"
 #include "shell/app/status_bar.h"
+#include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
@@ -293,7 +294,10 @@ void ApplyLayout(int preset) {
 
 int RunFrame() {
   // 1.
-  if (App.QuitRequested != 0) return 0;
+  if (App.QuitRequested != 0) {
+    TRACE("quit requested: the loop ends");
+    return 0;
+  }
   NoteFrameInputs();
   // 2-4. The current screen; each ends with its copy into the ViewBuffer.
   if (App.ListView == 1) DrawFolderList();
@@ -323,6 +327,9 @@ int RunFrame() {
   }
   // 13-14.
   PresentFrame();
+  TRACE("presented: list %d, preview %d, selection %d, scroll %d, grid start %d", static_cast<int>(App.ListView),
+        static_cast<int>(App.PreviewOpen), static_cast<int>(App.Selection), static_cast<int>(App.ListScroll),
+        static_cast<int>(App.GridStart));
   LateKeys();
   // 15-16. What the hooks recorded since the last end of frame becomes the next frame's input.
   EndFrameInput();

@@ -4,6 +4,7 @@
 
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
+#include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
@@ -52,6 +53,7 @@ void ResizeBuffers(int width, int height) {
 void Rescan() { RescanBrowsedFolder(); }
 
 int StartUp() {
+  StartTrace();
   // 1. The start folder, read with the ANSI calls' 260-character limit.
   if (GetCurrentFolder(App.ProgramFolder, 261) <= 0) App.ProgramFolder[0] = '\0';
   std::memcpy(App.BrowsedFolder, App.ProgramFolder, sizeof App.BrowsedFolder);
@@ -119,6 +121,7 @@ int StartUp() {
 }
 
 void ShutDown() {
+  TRACE("shutting down");
   // A decode still running must not hold up the exit: it finishes into nothing.
   StopGridWork();
   FreeBuffers();
@@ -126,4 +129,5 @@ void ShutDown() {
   App.LogicalHeight = 0;
   // About one second of message dispatching before the process ends.
   DrainMessages(10);
+  TRACE("shut down");
 }

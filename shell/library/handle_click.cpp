@@ -1,5 +1,7 @@
 // The per-frame click handler: the S key on the grid, a right-click on a thumbnail or on a list row.
 #include "shell/app/app_state.h"
+#include "shell/app/trace.h"
+#include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
 #include "shell/render/screens.h"
@@ -42,6 +44,7 @@ void ClickRow(int entry) {
   if (!IsListedEntry(entry)) return;
   // First click on a row: select it and show its picture; the click is used up.
   if (entry != App.Selection) {
+    TRACE("row %d selected (was %d)", entry, static_cast<int>(App.Selection));
     App.Selection = entry;
     App.ClickFlag = 0;
     ShowSelectedPicture();
@@ -77,6 +80,13 @@ void HandleClick() {
   // B. A right-click.
   if (App.ClickFlag != 1) return;
   int32_t id = HitUnderCursor();
+  if (TraceOn()) {
+    int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
+    ReadCursorScreenPosition(&x, &y);
+    ReadWindowRect(App.MainWindow, &left, &top, &right, &bottom);
+    TRACE("click at screen %d,%d in window %d,%d-%d,%d, cell %d,%d: id %d", x, y, left, top, right, bottom,
+          CursorCellX(App.MainWindow), CursorCellY(App.MainWindow), static_cast<int>(id));
+  }
   if (id == 0) {
     ComposeListBackdrop();
   } else if (IsThumbnailId(id) && App.ListView == 0 && App.PreviewOpen == 0) {

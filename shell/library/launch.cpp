@@ -3,6 +3,7 @@
 
 #include "common/launch_keyword.h"
 #include "shell/app/app_state.h"
+#include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
@@ -52,6 +53,7 @@ int LaunchPlayer() {
   }
 
   // 6. Start it; the result is not used: a player that fails to start simply has no window to place.
+  TRACE("player started on entry %d", static_cast<int>(App.Selection));
   RunProgram(executable, parameters);
 
   // 7. Back to ProgramFolder, and give the player time to create its window before anyone looks for it.

@@ -19,6 +19,7 @@
 
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
+#include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/cell_cache.h"
@@ -189,6 +190,8 @@ void DecodeAhead() {
 // The end of a page: what the store would hold after a sequential rebuild, and the next page ahead.
 void CompletePage() {
   page.completed = 1;
+  TRACE("grid page complete: from entry %d, %d cells", static_cast<int>(App.GridStart),
+        static_cast<int>(page.cells.size()));
   for (auto cell = page.cells.rbegin(); cell != page.cells.rend(); ++cell) {
     if (cell->state == CellDone && cell->pixels && cell->pixels->loaded) {
       settle_path = cell->path;

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "shell/app/shell.h"
+#include "shell/app/trace.h"
 #include "shell/display/input.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -12,6 +13,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!StartUp()) {
     // Already reported by a message box; nothing of the run can go on.
     if (SUCCEEDED(com)) CoUninitialize();
+    TRACE("leaving with exit code 1");
+    StopTrace();
     return 1;
   }
   InstallInputHooks();
@@ -21,5 +24,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   RemoveInputHooks();
   ShutDown();
   if (SUCCEEDED(com)) CoUninitialize();
+  TRACE("leaving with exit code 0");
+  StopTrace();
   return 0;
 }
