@@ -1,19 +1,54 @@
 #include "shell/display/input.h"
 
 #include "shell/app/app_state.h"
+#include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input_queue.h"
 
 namespace {
 InputQueue RecordedInput;
 
-void ApplyRecordedInput() {
+// A release taken before any frame saw its press would undo the press unseen: a click or a key tap
+// shorter than the loop took to wake or to end its frame (a loaded machine, a page of pictures) would be
+// lost. Such a release, and everything recorded after it, waits for the next end of frame, so that every
+// press the hooks saw stands for at least one frame. Main thread only.
+InputEvent held_back_release = {};
+bool release_held_back = false;
+bool key_pressed_since_frame[256] = {};
+bool click_pressed_since_frame = false;
+
+void ApplyEvent(const InputEvent& event) {
+  if (event.code >= 0)
+    KeyboardHookEvent(event.message, static_cast<uint32_t>(event.code));
+  else
+    MouseHookEvent(event.message);
+}
+
+// frame_ended: a frame has acted on what was taken before (EndFrameInput), so a held-back release may
+// now apply.
+void ApplyRecordedInput(bool frame_ended) {
+  if (frame_ended) {
+    for (bool& pressed : key_pressed_since_frame) pressed = false;
+    click_pressed_since_frame = false;
+    if (release_held_back) {
+      release_held_back = false;
+      ApplyEvent(held_back_release);
+    }
+  }
+  if (release_held_back) return;
   InputEvent event;
   while (RecordedInput.Pop(&event)) {
-    if (event.code >= 0)
-      KeyboardHookEvent(event.message, static_cast<uint32_t>(event.code));
-    else
-      MouseHookEvent(event.message);
+    const bool key = event.code >= 0 && event.code <= 255;
+    if ((key && event.message == MessageKeyUp && key_pressed_since_frame[event.code]) ||
+        (event.code < 0 && event.message == MessageRightUp && click_pressed_since_frame)) {
+      held_back_release = event;
+      release_held_back = true;
+      return;
+    }
+    ApplyEvent(event);
+    if (key && event.message == MessageKeyDown) key_pressed_since_frame[event.code] = true;
+    // Only a press that the debounce let through made a click worth keeping.
+    if (event.code < 0 && event.message == MessageRightDown && App.ClickFlag == 1) click_pressed_since_frame = true;
   }
 }
 }  // namespace
@@ -26,9 +61,12 @@ void RecordHookEvent(uint32_t message, int32_t code) {
   WakeMainLoop();
 }
 
-int RecordedInputWaiting() { return RecordedInput.HasWaiting() ? 1 : 0; }
+int RecordedInputWaiting() { return release_held_back || RecordedInput.HasWaiting() ? 1 : 0; }
 
 void DiscardRecordedInput() {
+  release_held_back = false;
+  for (bool& pressed : key_pressed_since_frame) pressed = false;
+  click_pressed_since_frame = false;
   InputEvent event;
   while (RecordedInput.Pop(&event)) {
   }
@@ -39,6 +77,7 @@ void KeyboardHookEvent(uint32_t message, uint32_t vkCode) {
   // WM_SYSKEYDOWN/WM_SYSKEYUP (Alt held, F10) deliberately change nothing.
   if (message == MessageKeyDown) App.KeyState[vkCode] = 1;
   if (message == MessageKeyUp) App.KeyState[vkCode] = 0;
+  TRACE("key %u %s", vkCode, message == MessageKeyDown ? "down" : message == MessageKeyUp ? "up" : "other");
 }
 
 void MouseHookEvent(uint32_t message) {
@@ -47,9 +86,13 @@ void MouseHookEvent(uint32_t message) {
     if (App.FrameCounter > App.ClickStamp + ClickDebounceFrames) {
       App.ClickFlag = 1;
       App.ClickStamp = App.FrameCounter;
+      TRACE("right button down: taken");
+    } else {
+      TRACE("right button down: within the debounce of frame %d", static_cast<int>(App.ClickStamp));
     }
   } else if (message == MessageRightUp) {
     App.ClickFlag = 0;
+    TRACE("right button up");
   }
 }
 
@@ -73,15 +116,17 @@ int InputHeld() {
 void EndFrameInput() {
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;
-  TakeWaitingInput();
+  while (PumpOneMessage()) {
+  }
+  ApplyRecordedInput(true);
 }
 
 void TakeWaitingInput() {
   while (PumpOneMessage()) {
   }
-  // Everything the hooks saw since the input was last taken, in order: a key pressed and released within
-  // one frame (or one pause) is not seen, as a key held through it is.
-  ApplyRecordedInput();
+  // Everything the hooks saw since the input was last taken, in order, up to a release whose press no
+  // frame has seen yet.
+  ApplyRecordedInput(false);
 }
 
 int MapCursorPixel(int offset, int extent, int size) {

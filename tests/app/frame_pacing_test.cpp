@@ -84,11 +84,11 @@ TEST_F(FramePacingTest, EachWakeBringsTheFramesItNeedsAndNoMore) {
       {"a key", [] { Fake.pending.push_back({MessageKeyDown, 189}); }, 2},
       // T: the switch in one frame, the grid's page built and shown in the next.
       {"a page build", [] { Fake.pending.push_back({MessageKeyDown, 84}); }, 2},
-      // Not seen, as at full speed when both come within one frame.
+      // Both taken by one wake: the press still acts, in the frame after it, as a key does.
       {"a key pressed and released while waiting", [] {
          Fake.pending.push_back({MessageKeyDown, 189});
          Fake.pending.push_back({MessageKeyUp, 189});
-       }, 0},
+       }, 2},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -96,7 +96,7 @@ TEST_F(FramePacingTest, EachWakeBringsTheFramesItNeedsAndNoMore) {
     RunLoopWith({c.happen});
     EXPECT_EQ(Fake.framesPresented, 1 + c.frames) << c.what;
     EXPECT_EQ(Fake.waits.size(), 2u) << c.what << ": the loop waits again afterwards";
-    if (std::strcmp(c.what, "a key") == 0) {
+    if (std::strcmp(c.what, "a key") == 0 || std::strcmp(c.what, "a key pressed and released while waiting") == 0) {
       EXPECT_NE(App.ClockMode, clock_mode) << "the key acted";
     }
     if (std::strcmp(c.what, "a page build") == 0) {

@@ -68,8 +68,16 @@ TEST_F(RecordedInputTest, InputRecordedWhileTheLoopIsBusyActsAtItsNextEndOfFrame
   EXPECT_EQ(FakeWakes.load(), 6) << "every event wakes a waiting loop, a pointer move too";
   EXPECT_EQ(RecordedInputWaiting(), 1);
 
+  // The key pressed and released within the busy stretch is seen by one frame; its release, and what
+  // came after it, wait for that frame's end.
   EndFrameInput();
   EXPECT_EQ(App.KeyState[65], 1);
+  EXPECT_EQ(App.KeyState[66], 1);
+  EXPECT_EQ(App.ClickFlag, 0);
+  EXPECT_EQ(RecordedInputWaiting(), 1);
+
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[65], 0) << "a held key is seen once per key-down";
   EXPECT_EQ(App.KeyState[66], 0);
   EXPECT_EQ(App.KeyState[67], 0);
   EXPECT_EQ(App.ClickFlag, 1);
@@ -78,7 +86,6 @@ TEST_F(RecordedInputTest, InputRecordedWhileTheLoopIsBusyActsAtItsNextEndOfFrame
 
   // Nothing new recorded: the next end of frame clears what this one set.
   EndFrameInput();
-  EXPECT_EQ(App.KeyState[65], 0);
   EXPECT_EQ(App.ClickFlag, 0);
 }
 

@@ -22,12 +22,38 @@ TEST_F(InputTest, KeysAreSetByKeyDownAndClearedByKeyUpOrTheEndOfTheFrame) {
   EXPECT_EQ(App.KeyState[27], 0);
 }
 
-TEST_F(InputTest, KeyDownAndUpInOneDispatchAreNotSeen) {
+TEST_F(InputTest, APressReleasedBeforeAnyFrameSawItStandsForOneFrame) {
+  // Taken together at one end of frame (the loop was late): the tap is seen by the next frame, and the
+  // release, with what came after it, waits for the end of that frame.
   Fake.pending = {{MessageKeyDown, 80}, {MessageKeyUp, 80}, {MessageKeyDown, 84}};
   EndFrameInput();
-  EXPECT_EQ(App.KeyState[80], 0);
-  EXPECT_EQ(App.KeyState[84], 1);  // dispatched in this end of frame: the next frame sees it
+  EXPECT_EQ(App.KeyState[80], 1);
+  EXPECT_EQ(App.KeyState[84], 0);
   EXPECT_TRUE(Fake.pending.empty());
+  EXPECT_EQ(RecordedInputWaiting(), 1);
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[80], 0);
+  EXPECT_EQ(App.KeyState[84], 1);
+
+  // A click pressed at one end of frame and released while the loop waits for the next frame.
+  App.FrameCounter = 100;
+  Fake.pending = {{MessageRightDown, -1}};
+  EndFrameInput();
+  Fake.pending = {{MessageRightUp, -1}, {MessageKeyDown, 65}};
+  TakeWaitingInput();
+  EXPECT_EQ(App.ClickFlag, 1) << "the click stands until a frame has seen it";
+  EXPECT_EQ(App.KeyState[65], 0) << "what came after the release waits with it";
+  EndFrameInput();
+  EXPECT_EQ(App.ClickFlag, 0);
+  EXPECT_EQ(App.KeyState[65], 1);
+
+  // A press that the debounce turned away keeps nothing back: its release applies at once.
+  App.FrameCounter = 105;
+  Fake.pending = {{MessageRightDown, -1}, {MessageRightUp, -1}, {MessageKeyDown, 66}};
+  EndFrameInput();
+  EXPECT_EQ(App.ClickFlag, 0);
+  EXPECT_EQ(App.KeyState[66], 1);
+  EXPECT_EQ(RecordedInputWaiting(), 0);
 }
 
 TEST_F(InputTest, RightClickDebounceCountsFrames) {

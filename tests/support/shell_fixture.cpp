@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
+#include "shell/display/input.h"
 #include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
@@ -18,6 +19,7 @@ void ShellTest::SetUp() {
   ResetGridWork();
   ResetAppState();
   ResetFakeDisplay();
+  DiscardRecordedInput();
 }
 
 void ShellTest::TearDown() {
