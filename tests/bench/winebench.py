@@ -42,8 +42,10 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
@@ -275,12 +277,18 @@ class Result:
         self.returncode, self.stdout, self.stderr = returncode, stdout, stderr
 
 
+# The shell ignores a right-click in its first twelve frames (and within twelve of the last one taken).
+FIRST_FRAMES_WITHOUT_CLICKS = 12
+
+
 class WinProcess:
     """One Windows program started by Bench.start."""
 
-    def __init__(self, popen, stdout_path, stderr_path):
+    def __init__(self, popen, stdout_path, stderr_path, trace_path=None):
         self._popen = popen
         self.stdout_path, self.stderr_path = stdout_path, stderr_path
+        self.trace_path = trace_path  # the shell's own trace (VARNHOLT_TRACE), for Varnholt.exe
+        self._killed = False
 
     @property
     def running(self):
@@ -302,6 +310,37 @@ class WinProcess:
             self.raise_on_emulator_fault()
             if time.monotonic() >= deadline:
                 return None
+
+    def exit_code(self, timeout):
+        """Waits like wait() and returns the program's own exit code.
+
+        Wine gives a process whose last thread has ended one second to finish its Unix exit (the atexit
+        handlers of Mesa and LLVM among them) and then kills it with SIGKILL. On a loaded machine that
+        second runs out, and a program that returned 0 is seen ending by signal 9. The shell's trace says
+        with which code it left its entry point; when the process ended by SIGKILL that no one here sent,
+        that code is the program's own. Without such a line the signal is reported as it came."""
+        code = self.wait(timeout)
+        if code == -signal.SIGKILL and not self._killed and self.trace_path:
+            last = _tail(self.trace_path, 1)
+            found = re.search(r"leaving with exit code (-?\d+)$", last[0].rstrip()) if last else None
+            if found:
+                return int(found.group(1))
+        return code
+
+    def trace_count(self, text):
+        """How many lines of the shell's trace so far hold text (0 without a trace)."""
+        if not self.trace_path:
+            return 0
+        try:
+            with open(self.trace_path, "r", errors="replace") as f:
+                return sum(1 for line in f if text in line)
+        except OSError:
+            return 0
+
+    def wait_past_first_frames(self, bench, timeout=60):
+        """Waits until the shell has presented the frames in which it takes no right-click (its first
+        twelve), as its trace tells: on a loaded machine they can take seconds. True once past them."""
+        return bool(bench.wait_until(lambda: self.trace_count("presented:") > FIRST_FRAMES_WITHOUT_CLICKS, timeout))
 
     def emulator_fault(self):
         """True when the program is stuck in a loop of faults that Wine cannot classify.
@@ -329,6 +368,7 @@ class WinProcess:
     def kill(self):
         """Ends the Wine loader process of this program (the wineserver clean-up happens at bench exit)."""
         if self.running:
+            self._killed = True
             self._popen.kill()
             self._popen.wait(30)
 
@@ -759,6 +799,90 @@ class NotepadTyping:
 
 
 # ---------------------------------------------------------------------------------------------------------
+# What a failing test leaves behind
+#
+# Every bench logs what it does to the programs (pointer moves, buttons, keys) on the monotonic clock, and
+# every Varnholt.exe it starts writes its own trace (VARNHOLT_TRACE: input taken, clicks with the
+# identifier under the cursor, selection changes, frames presented; its first line gives its start on the
+# same clock). When a test fails or errs, the screen of every open bench is saved, and the test's output
+# names the folder and shows the end of each log, so that one run's output is enough to tell whether the
+# shell, its screen or the test was behind. A run without failures removes the folder.
+
+_artifacts = None
+_failure_seen = False
+_bench_count = 0
+
+
+def artifacts_dir():
+    """This test process's folder of logs and screenshots ($VARNHOLT_TEST_ARTIFACTS, default a folder
+    varnholt-test-artifacts under the temporary folder), made on first use."""
+    global _artifacts
+    if _artifacts is None:
+        root = os.environ.get("VARNHOLT_TEST_ARTIFACTS") or os.path.join(tempfile.gettempdir(),
+                                                                         "varnholt-test-artifacts")
+        os.makedirs(root, exist_ok=True)
+        name = os.path.splitext(os.path.basename(sys.argv[0] or "bench"))[0] or "bench"
+        _artifacts = tempfile.mkdtemp(prefix=time.strftime(name + "-%H%M%S-"), dir=root)
+    return _artifacts
+
+
+def _tail(path, lines):
+    try:
+        with open(path, "r", errors="replace") as f:
+            return f.readlines()[-lines:]
+    except OSError:
+        return []
+
+
+def report_failure_artifacts(test, lines=40):
+    """Saves the screen of every open bench and prints where the logs are, with the end of each."""
+    global _failure_seen
+    _failure_seen = True
+    folder = artifacts_dir()
+    for bench in list(_open_benches):
+        with contextlib.suppress(Exception):
+            bench.save_screen(os.path.join(folder, "bench%d-at-failure.png" % bench.number))
+    out = sys.stderr
+    out.write("\n--- diagnostics for %s: %s\n" % (test, folder))
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        out.write("    %s\n" % path)
+    for name in sorted(os.listdir(folder)):
+        if name.endswith(".log"):
+            out.write("--- last %d lines of %s\n" % (lines, name))
+            out.writelines("    " + line for line in _tail(os.path.join(folder, name), lines))
+    out.write("---\n")
+    out.flush()
+
+
+def _hook_unittest_results():
+    original_failure = unittest.TestResult.addFailure
+    original_error = unittest.TestResult.addError
+
+    def add_failure(self, test, err):
+        with contextlib.suppress(Exception):
+            report_failure_artifacts(test)
+        return original_failure(self, test, err)
+
+    def add_error(self, test, err):
+        with contextlib.suppress(Exception):
+            report_failure_artifacts(test)
+        return original_error(self, test, err)
+
+    unittest.TestResult.addFailure = add_failure
+    unittest.TestResult.addError = add_error
+
+
+_hook_unittest_results()
+
+
+@atexit.register
+def _remove_artifacts_of_a_clean_run():
+    if _artifacts is not None and not _failure_seen and not os.environ.get("VARNHOLT_BENCH_KEEP"):
+        shutil.rmtree(_artifacts, ignore_errors=True)
+
+
+# ---------------------------------------------------------------------------------------------------------
 # The bench
 
 
@@ -776,6 +900,10 @@ class Bench:
         self._dpy = None
         self._processes = []
         self._x11 = self._xtst = None
+        global _bench_count
+        _bench_count += 1
+        self.number = _bench_count
+        self._actions = None
 
     # -- life cycle ---------------------------------------------------------------------------------------
 
@@ -813,6 +941,16 @@ class Bench:
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             f.write(_ASOUNDRC)  # no sound card here: an ALSA null device lets the media control play
         self.env = _wine_environment(self.prefix, self.display_name, home)
+        self._actions = open(os.path.join(artifacts_dir(), "bench%d-actions.log" % self.number), "w")
+        self.log("bench on display %s, %d x %d" % (self.display_name, self.width, self.height))
+
+    def log(self, text):
+        """One line of the bench's action log, stamped with the monotonic clock in milliseconds."""
+        if self._actions is not None:
+            if len(text) > 300:
+                text = text[:300] + "... (%d characters)" % len(text)
+            self._actions.write("%12.1f ms  %s\n" % (time.monotonic() * 1000.0, text))
+            self._actions.flush()
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -843,6 +981,17 @@ class Bench:
     def close(self):
         """Ends every process the bench started and removes its folder. Safe to call twice."""
         _open_benches.discard(self)
+        if self._dpy:
+            with contextlib.suppress(Exception):
+                self.screen().save(os.path.join(artifacts_dir(), "bench%d-last-screen.ppm" % self.number))
+        if self._actions is not None:
+            self._actions.close()
+            self._actions = None
+        for n, proc in enumerate(self._processes):
+            with contextlib.suppress(OSError):
+                if os.path.getsize(proc.stderr_path) > 0:
+                    shutil.copyfile(proc.stderr_path,
+                                    os.path.join(artifacts_dir(), "bench%d-proc%d.stderr.txt" % (self.number, n)))
         for proc in self._processes:
             with contextlib.suppress(Exception):
                 proc.kill()
@@ -877,10 +1026,16 @@ class Bench:
         n = len(self._processes)
         out = os.path.join(self.folder, "proc%d.stdout" % n)
         err = os.path.join(self.folder, "proc%d.stderr" % n)
+        env = dict(self.env)
+        trace = None
+        if os.path.basename(exe).lower() == "varnholt.exe":
+            trace = os.path.join(artifacts_dir(), "bench%d-shell%d.log" % (self.number, n))
+            env["VARNHOLT_TRACE"] = windows_path(trace)
+        self.log("start %s %r" % (os.path.basename(exe), list(args)))
         with open(out, "wb") as out_f, open(err, "wb") as err_f:
             popen = subprocess.Popen([wine_loader(exe), os.path.abspath(exe)] + list(args), cwd=cwd or self.folder,
-                                     env=self.env, stdin=subprocess.DEVNULL, stdout=out_f, stderr=err_f)
-        proc = WinProcess(popen, out, err)
+                                     env=env, stdin=subprocess.DEVNULL, stdout=out_f, stderr=err_f)
+        proc = WinProcess(popen, out, err, trace)
         self._processes.append(proc)
         return proc
 
@@ -966,10 +1121,12 @@ class Bench:
         """Presses a raw X keycode (62 is the right Shift; xdotool would press both Shift keys)."""
         self._xtst.XTestFakeKeyEvent(self._dpy, code, 1, 0)
         self._sync()
+        self.log("keycode %d down" % code)
 
     def keycode_up(self, code):
         self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
         self._sync()
+        self.log("keycode %d up" % code)
 
     def close_window(self, window):
         """Asks a window to close as a window manager's close button does: a WM_DELETE_WINDOW message,
@@ -1019,14 +1176,17 @@ class Bench:
         manager), so keys reach the Wine window under the pointer."""
         self._xtst.XTestFakeMotionEvent(self._dpy, 0, x, y, 0)
         self._sync()
+        self.log("pointer to %d,%d" % (x, y))
 
     def right_down(self):
         self._xtst.XTestFakeButtonEvent(self._dpy, 3, 1, 0)
         self._sync()
+        self.log("right button down")
 
     def right_up(self):
         self._xtst.XTestFakeButtonEvent(self._dpy, 3, 0, 0)
         self._sync()
+        self.log("right button up")
 
     def right_click(self, hold=0.15):
         """Right button down, hold*TIME_FACTOR seconds, up."""
@@ -1132,7 +1292,11 @@ class Bench:
             for proc in self._processes:
                 proc.raise_on_emulator_fault()
             return predicate()
-        return wait_until(checked, timeout, interval)
+        started = time.monotonic()
+        value = wait_until(checked, timeout, interval)
+        self.log("waited %.2f s for %s: %s" % (time.monotonic() - started, getattr(predicate, "__qualname__", "?"),
+                                              "held" if value else "timed out"))
+        return value
 
     def hold_key_until(self, name, condition, timeout, interval=0.1):
         """Holds a key down until condition() holds, then releases it; returns what wait_until returned.
