@@ -23,13 +23,12 @@ foreach(t ${varnholt_tests})
   endif()
 endforeach()
 
-# The end-to-end tests drive real programs whose frames, clicks and key presses are timed against the
-# screen; run beside other Wine runs they compete for the processors and their waits turn into flakes (a
-# page of pictures now decodes on several workers, and the journey's "a press not answered within 2 s was
-# not taken" then fails). So every Wine run takes its turn: one at a time they stay fast (well under a
-# minute each).
-foreach(t ${varnholt_tests})
-  if(t MATCHES "^(wintest_|e2e_)")
-    set_tests_properties(${t} PROPERTIES RESOURCE_LOCK wine_runs)
-  endif()
-endforeach()
+# Every Wine run has its own display and prefix, so the Windows-side and end-to-end tests run side by side;
+# their waits are for conditions on the screen or in the shell, with deadlines, never for a fixed time.
+
+# The one test that measures timing against a baseline of its own: keys typed into another program while
+# the shell is busy must show about as soon as with the shell idle. Other Wine runs beside it would move
+# the baseline in the middle of the measurement, so it runs alone.
+if(TEST e2e_test_input_never_waits)
+  set_tests_properties(e2e_test_input_never_waits PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -306,7 +306,7 @@ class ShellDriver:
         """Esc ends the shell: its exit code (None if it did not end)."""
         self.bench.key_down("Escape")
         try:
-            return self.process.wait(STEP_TIMEOUT + 5)
+            return self.process.exit_code(STEP_TIMEOUT + 5)
         finally:
             self.bench.key_up("Escape")
 

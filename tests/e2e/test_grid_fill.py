@@ -25,6 +25,7 @@ TITLE = "GAME"
 HEIGHT, SCALE = 540, 2
 PARK = (1900, 1000)  # the pointer (and the cursor cross) rest over the bottom right, outside the cells
 PICTURES = 36
+PAGE_COMPLETE = "grid page complete"  # the shell's trace line for a page whose every cell is drawn
 
 
 def screen_of(x, y):
@@ -51,6 +52,19 @@ def cell_has_picture(b, i, j):
     return b.region(x, y, 1, 1).rgb != b"\0\0\0"
 
 
+def shell_trace(proc):
+    with open(proc.trace_path, "r", errors="replace") as f:
+        return f.readlines()
+
+
+def trace_time(trace, text):
+    """(milliseconds, line index) of the first trace line holding text, or None."""
+    for index, line in enumerate(trace):
+        if text in line:
+            return int(line.split()[0]), index
+    return None
+
+
 class GridFill(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="varnholt-fill-")
@@ -58,8 +72,13 @@ class GridFill(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, True)
 
-    def settled(self, b, timeout):
-        """Waits until the grid stops changing (the page is complete) and returns it."""
+    def settled(self, b, timeout, proc=None, pages_before=0):
+        """Waits until the grid stops changing and returns it. With proc, first until the shell's trace
+        says that one more page than pages_before is complete: on a loaded machine a second can pass
+        between two cells of a page, which would look settled."""
+        if proc is not None:
+            self.assertTrue(b.wait_until(lambda: proc.trace_count(PAGE_COMPLETE) > pages_before, timeout=timeout),
+                            "the shell never completed the page")
         last = grid_area(b)
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -77,18 +96,20 @@ class GridFill(unittest.TestCase):
             self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
             b.move(*PARK)
             list_screen = self.settled(b, 60 * TIME_FACTOR)
+            completed = proc.trace_count(PAGE_COMPLETE)
             b.tap("t", hold=0.05)
             self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
-            pages = {1: self.settled(b, 60 * TIME_FACTOR)}
+            pages = {1: self.settled(b, 60 * TIME_FACTOR, proc, completed)}
             # Page 1: "." and ".." first, then 16 pictures.
             for n in range(2, 18):
                 self.assertTrue(cell_has_picture(b, n % 6, n // 6), "cell %d of page 1 shows no picture" % n)
             # ] twice (the second page was decoded ahead while the first stood), then [ twice, from the cache.
             for page in (2, 3, 2, 1):
                 before = grid_area(b)
+                completed = proc.trace_count(PAGE_COMPLETE)
                 b.tap("bracketright" if page > 1 and page not in pages else "bracketleft", hold=0.05)
                 self.assertTrue(b.wait_until(lambda: grid_area(b) != before, timeout=30), "page %d did not show" % page)
-                screen = self.settled(b, 60 * TIME_FACTOR)
+                screen = self.settled(b, 60 * TIME_FACTOR, proc, completed)
                 if page in pages:
                     self.assertEqual(screen, pages[page], "page %d differs when shown again" % page)
                 else:
@@ -98,7 +119,7 @@ class GridFill(unittest.TestCase):
                         self.assertTrue(cell_has_picture(b, n % 6, n // 6), "cell %d of page 2 shows no picture" % n)
             b.move(*PARK)
             self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end the shell")
-            self.assertEqual(proc.wait(10), 0)
+            self.assertEqual(proc.exit_code(10), 0)
 
     def test_escape_during_a_fill_ends_at_once(self):
         make_pictures(self.folder, 1, "1500x1000", "seed")
@@ -124,10 +145,21 @@ class GridFill(unittest.TestCase):
             b.tap("Escape", hold=0.05)
             self.assertTrue(b.wait_until(lambda: not proc.running, timeout=30 * TIME_FACTOR), "Esc did not end the shell")
             took = time.time() - start
-            print("Esc during a fill: the shell ended after %.2f s" % took)
-            self.assertEqual(proc.wait(10), 0)
-            # The shell's own exit drains messages for about a second; a decode of 6000 x 4000 takes longer.
-            self.assertLess(took, 2.0 * TIME_FACTOR)
+            self.assertEqual(proc.exit_code(10), 0)
+            # The shell's own account of its way out: the page still waited for cells when Esc was taken,
+            # and its shutdown (a message drain of about a second) did not wait for them; a decode of
+            # 6000 x 4000 takes longer than the whole drain. Wine's teardown of the process after it is
+            # left out: on a loaded machine it alone can take seconds.
+            trace = shell_trace(proc)
+            quit_at = trace_time(trace, "quit requested")
+            shut_down_at = trace_time(trace, "shut down")
+            self.assertIsNotNone(quit_at, "the shell's trace has no quit")
+            self.assertFalse(any("grid page complete" in line for line in trace[:quit_at[1]]),
+                             "the page was complete before Esc: nothing was left to wait for")
+            shutdown = (shut_down_at[0] - quit_at[0]) / 1000.0
+            print("Esc during a fill: the shell's shutdown took %.2f s, the process ended after %.2f s" %
+                  (shutdown, took))
+            self.assertLess(shutdown, 2.0 * TIME_FACTOR)
 
 
 if __name__ == "__main__":

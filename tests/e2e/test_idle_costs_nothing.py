@@ -45,7 +45,8 @@ class IdleShell(unittest.TestCase):
             proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
             self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
             b.move(1500, 700)
-            time.sleep(3 * TIME_FACTOR)  # started, first frames counted out
+            self.assertTrue(proc.wait_past_first_frames(b), "the shell did not draw its first frames")
+            time.sleep(1)  # the frames that the pointer's move asked for
 
             cores = b.cores_busy(6)
             print("idle shell, cores busy (every process of its prefix, 6 s): %.4f" % cores)
@@ -82,7 +83,7 @@ class IdleShell(unittest.TestCase):
 
             b.move(1500, 700)
             self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end it")
-            self.assertEqual(proc.wait(10), 0)
+            self.assertEqual(proc.exit_code(10), 0)
 
 
 if __name__ == "__main__":

@@ -129,7 +129,7 @@ class InputNeverWaits(unittest.TestCase):
             # Still the shell's own keys: Esc ends it with 0.
             b.move(*parked)
             self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end the shell")
-            self.assertEqual(proc.wait(10), 0)
+            self.assertEqual(proc.exit_code(10), 0)
 
 
 if __name__ == "__main__":

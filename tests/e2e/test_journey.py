@@ -269,7 +269,7 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         bench.move(*REST)
         bench.key_down("Escape")
         try:
-            self.assertEqual(self.shell.wait(30), 0)
+            self.assertEqual(self.shell.exit_code(30), 0)
         finally:
             bench.key_up("Escape")
 

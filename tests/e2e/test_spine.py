@@ -75,7 +75,7 @@ class SpineOnFullHdDesktop(unittest.TestCase):
 
         self.bench.key_down("Escape")
         pressed = time.monotonic()
-        code = shell.process.wait(ACT_TIMEOUT + 5)
+        code = shell.process.exit_code(ACT_TIMEOUT + 5)
         ended = time.monotonic()
         self.bench.key_up("Escape")
         self.assertEqual(code, 0)
@@ -104,7 +104,7 @@ class SpineOnOddDesktop(unittest.TestCase):
             # 1365x767 gives a logical 681x382, and twice that.
             self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1362, 764))
             bench.key_down("Escape")
-            code = shell.process.wait(ACT_TIMEOUT + 5)
+            code = shell.process.exit_code(ACT_TIMEOUT + 5)
             bench.key_up("Escape")
             self.assertEqual(code, 0)
 

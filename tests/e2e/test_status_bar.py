@@ -175,7 +175,7 @@ class StatusBarOnScreen(unittest.TestCase):
 
         self.check(self.right_click_until(FIXED.label_hit_point(228, "ESC"), lambda: not self.proc.running, wait=10),
                    "esc", "the shell is still running")
-        self.assertEqual(self.proc.wait(30), 0)
+        self.assertEqual(self.proc.exit_code(30), 0)
 
 
 if __name__ == "__main__":
