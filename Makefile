@@ -45,19 +45,10 @@ dist: win32
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
-test: native asan tsan windows-tests dist
-	@status=0; \
-	bash scripts/check-dist.sh || status=1; \
-	ctest --preset native || status=1; \
-	ctest --preset asan || status=1; \
-	ctest --preset tsan || status=1; \
-	bash scripts/fuzz.sh --smoke || status=1; \
-	preset=$$(bash scripts/windows-test-preset.sh); \
-	if [ "$$preset" = win64 ]; then \
-	  echo "Windows-side and end-to-end tests: x86_64 build under 64-bit Wine (this kernel runs no 32-bit programs)"; \
-	fi; \
-	ctest --preset $$preset || status=1; \
-	exit $$status
+# Everything, side by side where independent (scripts/test-all.sh); each suite's output is printed whole
+# at the end, the Wine tests' last.
+test:
+	@bash scripts/test-all.sh
 
 fuzz: deps
 	@bash scripts/fuzz.sh

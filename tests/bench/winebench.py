@@ -279,6 +279,8 @@ class Result:
 
 # The shell ignores a right-click in its first twelve frames (and within twelve of the last one taken).
 FIRST_FRAMES_WITHOUT_CLICKS = 12
+# The shell's trace line for a right-button press that it took as a click.
+PRESS_TAKEN = "right button down: taken"
 
 
 class WinProcess:
@@ -1317,15 +1319,33 @@ class Bench:
         finally:
             self.right_up()
 
-    def right_click_until(self, point, condition, tries, wait, interval=0.1):
+    def right_click_until(self, point, condition, tries, wait, interval=0.1, answer_timeout=20):
         """Presses the right button at point, holding it up to wait seconds until condition() holds, and
         presses again up to tries times: the shell ignores a press in its first 12 frames and within 12
-        frames of the last accepted one. Returns whether the condition came to hold."""
+        frames of the last accepted one. Returns whether the condition came to hold.
+
+        A press that the shell's trace shows it took is never repeated: a second one would act again
+        (select, then open). Its effect then gets answer_timeout seconds to show, however slowly a
+        loaded machine draws it."""
+        shell = self._traced_shell()
         for _ in range(tries):
             self.move(*point)
-            if self.hold_right_until(condition, wait, interval):
-                return True
+            taken_before = shell.trace_count(PRESS_TAKEN) if shell else 0
+            self.right_down()
+            try:
+                if self.wait_until(condition, wait, interval):
+                    return True
+                if shell is not None and shell.trace_count(PRESS_TAKEN) > taken_before:
+                    self.log("the shell took the press; its effect has not shown yet")
+                    return bool(self.wait_until(condition, answer_timeout, interval))
+            finally:
+                self.right_up()
         return False
+
+    def _traced_shell(self):
+        """The one running Varnholt.exe of this bench that writes a trace, or None."""
+        shells = [p for p in self._processes if p.trace_path and p.running]
+        return shells[0] if len(shells) == 1 else None
 
     def start_with_window(self, exe, args, cwd, title, timeout=30, attempts=3):
         """Starts a program and waits until its window titled title is shown; returns (WinProcess, Window).

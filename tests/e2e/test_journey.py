@@ -92,8 +92,23 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         if not ok:
             self.fail("%s; see %s" % (what, self.save(tag)))
 
+    def close_late_explorer_windows(self):
+        """Wine's file manager can show the window that F7 asked for seconds later, after the test has
+        ended the process it started, and in front of the list: the folder may be opened by the prefix's
+        desktop process instead, which the test leaves running. A user would close such a window before
+        looking at the list again; so does the test (any window but the shell's and the player's)."""
+        def foreign():
+            return [w for w in self.bench.visible_windows() if w.title not in (SHELL_TITLE, PLAYER_TITLE)]
+        late = foreign()
+        for window in late:
+            self.bench.log("closing a late file-manager window %r at %d,%d" % (window.title, window.x, window.y))
+            self.bench.close_window(window)
+        if late:
+            self.bench.wait_until(lambda: not foreign(), timeout=10)
+
     def row_colours(self, pan_x=PAN_X, pan_y=PAN_Y, rows=8):
         """The colour of each list row from the top (RED, GREEN, YELLOW or None), read from the screen."""
+        self.close_late_explorer_windows()
         shot = self.bench.screen()
         colours = []
         for r in range(1, rows + 1):
