@@ -5,7 +5,7 @@
 
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
-#include "shell/render/grid_work.h"
+#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "shell/app/clock.h"
 #include "shell/library/folder_table.h"
-#include "shell/library/texture_loader.h"
+#include "shell/pictures/texture_loader.h"
 
 constexpr int FolderPathBytes = 3000;   // the folder strings; paths are read with a 260-character limit
 constexpr int TextBufferBytes = 256;    // 255 characters and the terminator

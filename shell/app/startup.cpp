@@ -8,7 +8,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
-#include "shell/render/grid_work.h"
+#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {

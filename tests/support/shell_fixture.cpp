@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
-#include "shell/render/grid_work.h"
+#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
 
 void FinishGridPage() {
