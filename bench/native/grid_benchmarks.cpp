@@ -5,8 +5,8 @@
 
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
-#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/grid_work.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "shell/app/app_state.h"
 #include "shell/library/files_platform.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
-#include "shell/pictures/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
-#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/grid_work.h"
 
 namespace {
 

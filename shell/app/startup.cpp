@@ -8,8 +8,8 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
-#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/grid_work.h"
 
 namespace {
 constexpr char OutOfMemoryText[] = "Varnholt could not allocate the memory it needs and will close.";

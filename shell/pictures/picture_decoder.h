@@ -31,6 +31,15 @@ struct DecodedBuffer {
 int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out);
 void ReleaseDecodedBuffer(DecodedBuffer* buffer);
 
+// ---- Implemented per platform (win32/decode_thread_win32.cpp, fake/fake_decoder.cpp) ----
+
+// A thread other than the main loop's that decodes: its set-up and tear-down (its own COM apartment and the
+// render target it keeps on Windows, nothing in the fake).
+void BeginDecodeThread();
+void EndDecodeThread();
+// 1: the calling decode thread runs below the normal priority (work ahead of need); 0: normal again.
+void SetDecodeThreadBackground(int background);
+
 // ---- Helpers, implemented once (picture_decoder.cpp) ----
 
 // The codec for a path, from its extension: PNG, GIF and TIFF names go to the imaging component, every

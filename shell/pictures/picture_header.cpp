@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "shell/pictures/byte_window.h"
 #include "shell/library/files_platform.h"
+#include "shell/pictures/byte_window.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/pictures/tiff_directory.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// Sampling the last decoded picture (App.Loader.pixels described by App.PictureInfo) onto the ScreenBuffer.
+// Walking a decoded picture's pixels at a fractional step: the screens (render/picture_drawing.h) and the
+// thumbnail cells (thumbnails/cell_decode.h) sample pictures this one way.
 //
-// All three picture screens walk the picture the same way: a source position starts at 0 and is advanced
+// Every walk is the same: a source position starts at 0 and is advanced
 // by a fractional step, by repeated addition in single precision, and truncated to a pixel index. The
 // exact float sequence decides which source pixels are shown and how many samples a side gets, so every
 // sum is rounded to float on its way (see Single).
@@ -36,7 +37,6 @@ struct SourcePicture {
   int32_t height;
   int32_t bytesPerPixel;
 };
-SourcePicture CurrentPicture();
 
 // The reduced pictures (the small preview and the thumbnails): the longer side becomes samples_across / 2
 // samples (float accumulation can add one more). Calls sample(column, row, pixel) for every sample from
@@ -58,9 +58,3 @@ void ForEachReducedSample(const SourcePicture& picture, float samples_across, Sa
       sample(column, row, source_row + static_cast<size_t>(sx) * picture.bytesPerPixel);
   }
 }
-
-// Draws the picture with its lower-left corner at (x0, y0), one sample every step source pixels on both
-// axes, each sample a block x block square of unchanged R, G, B. Only the samples whose block meets the
-// frame are visited, and they are written straight into the ScreenBuffer rows; the result is the same,
-// pixel for pixel, as plotting every sample's block through PutPixel.
-void DrawPictureSamples(int x0, int y0, float step, int block);

@@ -1,4 +1,4 @@
-#include "shell/pictures/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 
 #include <cstring>
 #include <vector>

@@ -21,13 +21,12 @@
 #include "shell/app/shell.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
-#include "shell/thumbnails/cell_cache.h"
 #include "shell/library/files_platform.h"
 #include "shell/render/framebuffer.h"
-#include "shell/thumbnails/grid_work.h"
-#include "shell/pictures/picture_sampling.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
+#include "shell/thumbnails/cell_cache.h"
+#include "shell/thumbnails/grid_work.h"
 
 namespace {
 

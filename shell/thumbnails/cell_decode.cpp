@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "shell/pictures/exif_orientation.h"
 #include "shell/library/files_platform.h"
+#include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_header.h"
 #include "shell/pictures/picture_orientation.h"
-#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/picture_sampling.h"
+#include "shell/pictures/texture_loader.h"
 
 namespace {
 

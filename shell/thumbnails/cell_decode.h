@@ -26,15 +26,6 @@ class RasterUse {
   ~RasterUse() = default;
 };
 
-// ---- Implemented per platform (win32/decode_thread_win32.cpp, fake/fake_decoder.cpp) ----
-
-// A decode thread's set-up and tear-down: its own COM apartment on Windows, nothing in the fake.
-void BeginDecodeThread();
-void EndDecodeThread();
-// 1: the calling decode thread runs below the normal priority (work ahead of need); 0: normal again.
-void SetDecodeThreadBackground(int background);
-
-// ---- Implemented once (cell_decode.cpp) ----
 
 // Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (the platform's
 // decoder for its codec, the orientation its file records) and calls use.Use once with the upright pixels,

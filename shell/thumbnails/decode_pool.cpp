@@ -1,5 +1,7 @@
 #include "shell/thumbnails/decode_pool.h"
 
+#include "shell/pictures/picture_decoder.h"
+
 int DecodePool::SuggestedThreads() {
   // Half the logical processors (the physical cores where each runs two threads), at least two where
   // there are two: measured under Wine on 8 logical processors, 8 workers filled a page no faster than 4

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "shell/app/shell.h"
-#include "shell/thumbnails/decode_pool.h"
-#include "shell/pictures/fake/fake_decoder.h"
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
-#include "shell/thumbnails/grid_work.h"
+#include "shell/pictures/fake/fake_decoder.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/decode_pool.h"
+#include "shell/thumbnails/grid_work.h"
 #include "tests/render/screen_fixtures.h"
 #include "tests/support/sequential_grid.h"
 #include "tests/support/shell_fixture.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
-#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/grid_work.h"
 
 void FinishGridPage() {
   WaitForGridWork();

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/library/fake/fake_files.h"
+#include "shell/pictures/fake/fake_decoder.h"
+#include "shell/pictures/picture_sampling.h"
 #include "shell/thumbnails/cell_cache.h"
 #include "shell/thumbnails/cell_decode.h"
 #include "shell/thumbnails/decode_budget.h"
 #include "shell/thumbnails/decode_pool.h"
-#include "shell/pictures/fake/fake_decoder.h"
-#include "shell/library/fake/fake_files.h"
-#include "shell/pictures/picture_sampling.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/thumbnails/cell_decode.h"
-#include "shell/pictures/fake/fake_decoder.h"
 #include "shell/library/fake/fake_files.h"
+#include "shell/pictures/fake/fake_decoder.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/texture_loader.h"
 

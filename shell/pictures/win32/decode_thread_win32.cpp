@@ -1,9 +1,9 @@
-// A grid decode worker's thread on Windows: a single-threaded COM apartment of its own, which the picture
-// loader and the imaging component need on every thread that calls them.
+// A decode thread on Windows (the grid's workers): a single-threaded COM apartment of its own, which the
+// picture loader and the imaging component need on every thread that calls them.
 #include <windows.h>
 #include <objbase.h>
 
-#include "shell/thumbnails/cell_decode.h"
+#include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
 
 namespace {

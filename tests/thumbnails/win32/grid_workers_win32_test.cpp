@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "shell/app/shell.h"
-#include "shell/thumbnails/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/grid_work.h"
 #include "tests/support/picture_bytes.h"
-#include "tests/support/win32/win_library_fixture.h"
 #include "tests/support/sequential_grid.h"
+#include "tests/support/win32/win_library_fixture.h"
 
 namespace {
 
