@@ -6,7 +6,6 @@
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
 #include "shell/render/screens.h"
-#include "shell/thumbnails/grid_work.h"
 
 namespace {
 

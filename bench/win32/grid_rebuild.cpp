@@ -14,7 +14,6 @@
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
 #include "shell/render/screens.h"
-#include "shell/thumbnails/grid_work.h"
 
 namespace {
 

@@ -119,7 +119,7 @@ int DecodePool::Pending() {
   return state_->running + static_cast<int>(state_->pageJobs.size() + state_->aheadJobs.size());
 }
 
-void DecodePool::Stop(bool wait_for_threads) {
+void DecodePool::Halt() {
   {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->stopping = true;
@@ -128,6 +128,10 @@ void DecodePool::Stop(bool wait_for_threads) {
   }
   state_->work.notify_all();
   state_->idle.notify_all();
+}
+
+void DecodePool::Stop(bool wait_for_threads) {
+  Halt();
   for (std::thread& thread : threads_) {
     if (!thread.joinable()) continue;
     if (wait_for_threads)

@@ -9,8 +9,9 @@
 // handed back under its key (the main thread keeps it in the cell cache). A cell is only ever drawn where
 // its key is wanted, so a finished job of an old page can never be drawn into a new one.
 //
-// Stopping: no job starts afterwards; the threads are either joined or, at the shell's exit, let go: a
-// thread inside a long decode finishes into nothing and ends, holding only state that it shares.
+// Stopping: no job starts afterwards; the threads are either joined or, at the shell's exit while a decode
+// still runs, let go: a thread inside a long decode finishes into nothing and ends, holding only state that
+// it shares.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,9 @@ class DecodePool {
   std::vector<CellResult> TakeFinished();
   // Blocks until no job waits or runs (tests and benchmarks).
   void WaitIdle();
+  // No job starts any more and the waiting ones are dropped; a job that runs goes on. Does not wait.
+  void Halt();
+  // Halts, then joins the threads or lets them go (wait_for_threads 0).
   void Stop(bool wait_for_threads);
 
   int Threads() const { return static_cast<int>(threads_.size()); }

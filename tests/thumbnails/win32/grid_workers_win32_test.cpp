@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "shell/app/shell.h"
+#include "shell/display/display.h"
 #include "shell/render/screens.h"
-#include "shell/thumbnails/grid_work.h"
+#include "shell/thumbnails/thumbnail_work.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/sequential_grid.h"
 #include "tests/support/win32/win_library_fixture.h"
@@ -21,6 +22,7 @@ class GridWorkersTest : public WinLibraryTest {
   void SetUp() override {
     WinLibraryTest::SetUp();
     ResetGridWork();
+    App.Thumbnails = new ThumbnailWork(WakeMainLoop);
     pics = root + "\\pics";
     ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
     std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", pics.c_str());
@@ -138,7 +140,7 @@ TEST_F(GridWorkersTest, EveryCellEqualsTheSequentialRebuildAtEverySize) {
     EXPECT_TRUE(parallel.store == expected.store);
     EXPECT_TRUE(parallel == expected);
   }
-  EXPECT_GE(GridPool().Threads(), 1);
+  EXPECT_GE(App.Thumbnails->Threads(), 1);
 }
 
 // A file deleted while the page fills: its cell is either its picture (decoded before it went) or the
