@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
-#include "shell/render/screens.h"
 #include "shell/display/display.h"
+#include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 void FinishGridPage() {
