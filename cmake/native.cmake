@@ -22,7 +22,7 @@ target_link_libraries(test_support PUBLIC varnholt_shell GTest::gtest)
 target_compile_definitions(test_support PUBLIC VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # One test program per subsystem folder under tests/.
-foreach(sub app display render library player common)
+foreach(sub app display render library pictures thumbnails player common)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
   if(tests)
     add_executable(test_${sub} ${tests})

@@ -36,9 +36,13 @@ set(WINE_EXEC ${CMAKE_SOURCE_DIR}/tests/bench/wine-exec)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXEC})
 
 # Windows-side tests: tests/<subsystem>/win32/*.cpp, one console program per subsystem, run under Wine.
-foreach(sub app display render library player unicode)
+foreach(sub app display render library pictures thumbnails player unicode)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/win32/*.cpp)
   if(tests)
+    # The rooms whose tests decode pictures or browse folders initialise COM once, as the entry point does.
+    if(sub MATCHES "^(library|pictures|thumbnails)$")
+      list(APPEND tests ${CMAKE_SOURCE_DIR}/tests/support/win32/com_environment.cpp)
+    endif()
     add_executable(wintest_${sub} ${tests} ${CMAKE_SOURCE_DIR}/tests/support/win32/utf8_manifest.rc)
     if(sub STREQUAL "player")
       target_link_libraries(wintest_${sub} PRIVATE kelvo_player gtest_main gtest ${WIN32_LIBS})

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/fuzzed_file.h"
-#include "shell/library/exif_orientation.h"
-#include "shell/library/picture_orientation.h"
+#include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/picture_orientation.h"
 
 namespace {
 

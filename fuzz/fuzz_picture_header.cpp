@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzzed_file.h"
-#include "shell/library/picture_header.h"
-#include "shell/library/texture_loader.h"
+#include "shell/pictures/picture_header.h"
+#include "shell/pictures/texture_loader.h"
 
 namespace {
 

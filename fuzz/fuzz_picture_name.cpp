@@ -16,7 +16,7 @@
 
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/files_platform.h"
-#include "shell/library/texture_loader.h"
+#include "shell/pictures/texture_loader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/library/picture_header.h"
+#include "shell/pictures/picture_header.h"
 
 inline void Require(bool holds, const char* what) {
   if (holds) return;

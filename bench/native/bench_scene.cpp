@@ -14,6 +14,7 @@
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/folders.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/thumbnail_work.h"
 #include "tests/render/screen_fixtures.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr char BenchPictureFolder[] = "D:\\photos\\bench";
 char GridPaths[BenchGridPictures][64];
 
 // A shell as StartUp leaves it at the half-screen layout, without touching the real start-up's
-// scan of the current folder: buffers, window, picture store, folder table, overlay on.
+// scan of the current folder: buffers, window, picture store, folder table, thumbnail work, overlay on.
 void SetUpShell() {
   TearDownScene();
   std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", BenchProgramFolder);
@@ -43,6 +44,7 @@ void SetUpShell() {
   App.Loader.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PictureStoreBytes)));
   App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
   App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  App.Thumbnails = new ThumbnailWork(WakeMainLoop);
   App.Loader.overlayVisible = 1;
   App.Loader.previewStep = 4.0f;
   App.GridStart = 1;

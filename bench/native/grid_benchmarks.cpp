@@ -5,7 +5,6 @@
 
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
-#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/library/picture_orientation.h"
+#include "shell/pictures/picture_orientation.h"
 
 namespace {
 

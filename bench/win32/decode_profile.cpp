@@ -12,8 +12,8 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/library/files_platform.h"
-#include "shell/library/win32/decode_buffer_win32.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/pictures/win32/decode_buffer_win32.h"
+#include "shell/render/picture_drawing.h"
 
 namespace {
 

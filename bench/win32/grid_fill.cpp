@@ -18,8 +18,8 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
-#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/thumbnail_work.h"
 #include "tests/support/sequential_grid.h"
 
 namespace {
@@ -170,7 +170,7 @@ void MeasureLargePage(const char* large_picture) {
   std::printf("18 pictures of 6000x4000: sequential %.0f ms, peak %.0f MB committed, %.0f MB address space; "
               "workers %.0f ms, peak %.0f MB committed, %.0f MB address space (budget peak %.0f MB)\n",
               sequential_time * 1000, sequential_private, sequential_address, filled_time * 1000, filled_private,
-              filled_address, GridBudget().Peak() / 1048576.0);
+              filled_address, App.Thumbnails->Budget().Peak() / 1048576.0);
   PrintFigure("large_page_sequential", sequential_time * 1000.0, "ms");
   PrintFigure("large_page_workers", filled_time * 1000.0, "ms");
   PrintFigure("large_peak_committed_sequential", sequential_private, "MB");
@@ -211,7 +211,7 @@ int MeasureGridFill(int rounds, const char* large_picture) {
   const int first = FirstPicture();
   const int columns = (App.LogicalWidth - 2) / App.ThumbWidth, rows = (App.LogicalHeight - 62) / App.ThumbHeight;
   const int per_page = columns * rows;
-  std::printf("grid fill: %d workers, %d cells a page, pages from entry %d\n", GridPool().Threads(), per_page, first);
+  std::printf("grid fill: %d workers, %d cells a page, pages from entry %d\n", App.Thumbnails->Threads(), per_page, first);
 
   std::vector<double> sequential, cold, again, ahead, cold_cores;
   for (int round = 0; round < rounds; round++) {
@@ -238,7 +238,7 @@ int MeasureGridFill(int rounds, const char* large_picture) {
   PrintFigure("grid_page_cold", Smallest(cold) * 1000.0, "ms");
   PrintFigure("grid_page_shown_before", Smallest(again) * 1000.0, "ms");
   PrintFigure("grid_page_after_ahead", Smallest(ahead) * 1000.0, "ms");
-  PrintFigure("grid_workers", GridPool().Threads(), "threads");
+  PrintFigure("grid_workers", App.Thumbnails->Threads(), "threads");
 
   std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", saved);
   Rescan();

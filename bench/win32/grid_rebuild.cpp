@@ -13,7 +13,6 @@
 #include "bench/win32/bench_win32.h"
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
-#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
 
 namespace {

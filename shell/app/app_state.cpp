@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "shell/thumbnails/thumbnail_work.h"
+
 AppState App;
 
 void ResetAppState() {
@@ -13,6 +15,7 @@ void ResetAppState() {
   std::free(App.Loader.pixels);
   std::free(App.FolderTable.names);
   std::free(App.FolderTable.isFile);
+  delete App.Thumbnails;
   App.~AppState();
   new (&App) AppState();
 }

@@ -10,7 +10,9 @@
 
 #include "shell/app/clock.h"
 #include "shell/library/folder_table.h"
-#include "shell/library/texture_loader.h"
+#include "shell/pictures/texture_loader.h"
+
+class ThumbnailWork;  // shell/thumbnails/thumbnail_work.h
 
 constexpr int FolderPathBytes = 3000;   // the folder strings; paths are read with a 260-character limit
 constexpr int TextBufferBytes = 256;    // 255 characters and the terminator
@@ -58,6 +60,9 @@ struct AppState {
   ::FolderTable FolderTable = {};
   TextureLoader Loader;
   ::PictureInfo PictureInfo = {};
+  // The thumbnail grid's decode workers and cell cache: made by StartUp, stopped, joined and freed by
+  // ShutDown.
+  ThumbnailWork* Thumbnails = nullptr;
 
   // Input and loop
   int32_t KeyState[256] = {};

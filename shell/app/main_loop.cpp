@@ -282,7 +282,9 @@ void ApplyLayout(int preset) {
   App.PanX = App.PanY = 0;
   App.WindowX = App.WindowY = 0;
   App.SavedPanX = App.SavedPanY = 0;
-  // 8-10. The grid and the list backdrop must be drawn anew at the new size.
+  // 8-10. The grid and the list backdrop must be drawn anew at the new size; the old page's waiting cells
+  //       are not wanted.
+  LeaveGridPage();
   if (App.ListView == 0 && App.PreviewOpen == 0) App.GridRedraw = 1;
   App.PreviewShown = 0;
   std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);

@@ -1,6 +1,7 @@
 // Start-up, shutdown and the frame buffers' (re)allocation.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
@@ -9,8 +10,8 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
-#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
 constexpr char OutOfMemoryText[] = "Varnholt could not allocate the memory it needs and will close.";
@@ -94,6 +95,13 @@ int StartUp() {
     return 0;
   }
 
+  // The grid's background work; its workers start with the first cell the grid asks for.
+  App.Thumbnails = new (std::nothrow) ThumbnailWork(WakeMainLoop);
+  if (!App.Thumbnails) {
+    ShowFatalMessage(OutOfMemoryText);
+    return 0;
+  }
+
   // 10.
   App.Loader.previewStep = 4.0f;
   App.PictureLoaded = 0;
@@ -122,12 +130,18 @@ int StartUp() {
 
 void ShutDown() {
   TRACE("shutting down");
-  // A decode still running must not hold up the exit: it finishes into nothing.
-  StopGridWork();
+  // The grid's workers start no job any more; a decode still running may finish while the last messages
+  // are dispatched.
+  if (App.Thumbnails) App.Thumbnails->Stop();
   FreeBuffers();
   App.LogicalWidth = 0;
   App.LogicalHeight = 0;
   // About one second of message dispatching before the process ends.
   DrainMessages(10);
+  // The workers are joined; one still inside a decode is let go rather than holding up the exit.
+  LeaveGridPage();
+  if (App.Thumbnails) App.Thumbnails->Join();
+  delete App.Thumbnails;
+  App.Thumbnails = nullptr;
   TRACE("shut down");
 }

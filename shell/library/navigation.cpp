@@ -16,9 +16,10 @@ void CopyFolder(char* target, const char* source) {
   std::snprintf(target, FolderPathBytes, "%s", source);
 }
 
-// What every folder change ends with: a fresh listing from entry 1 on the list screen, and a request for
-// the main loop to rescan once more on its next pass.
+// What every folder change ends with: the grid's waiting cells dropped, a fresh listing from entry 1 on the
+// list screen, and a request for the main loop to rescan once more on its next pass.
 void ShowNewFolder() {
+  LeaveGridPage();
   RescanBrowsedFolder();
   App.Selection = 1;
   App.ListView = 1;

@@ -5,7 +5,7 @@
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
 #include "shell/render/framebuffer.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
 

@@ -6,7 +6,7 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 #include "shell/render/screens.h"
 
 namespace {

@@ -17,6 +17,14 @@ int GridPageFilling();
 // CurrentPicture settles it first, and a successful load into the store drops it.
 void SettleGridPicture();
 void DropGridPictureSettle();
+// The layout changes or the folder is left: what the page on the screen still waits for is dropped (a
+// rebuild asks for it again).
+void LeaveGridPage();
 void PageForward();
 void PageBack();
 void DrawLargePreview();
+
+// Tests and benchmarks: blocks until no cell decode waits or runs.
+void WaitForGridWork();
+// Tests and benchmarks: joins the decode workers, empties the cell cache and forgets the page.
+void ResetGridWork();

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "shell/app/app_state.h"
@@ -22,13 +21,12 @@
 #include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
-#include "shell/library/cell_cache.h"
 #include "shell/library/files_platform.h"
 #include "shell/render/framebuffer.h"
-#include "shell/render/grid_work.h"
-#include "shell/render/picture_sampling.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
+#include "shell/thumbnails/cell_cache.h"
+#include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
 
@@ -76,15 +74,9 @@ struct GridPage {
 };
 
 GridPage page;
-// Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice.
-std::unordered_set<std::string> in_flight;
 // The picture a sequential rebuild would have left in the store: decoded there only when something reads
 // the store before another load replaces it.
 std::string settle_path;
-
-void ForgetDropped(const std::vector<std::string>& keys) {
-  for (const std::string& key : keys) in_flight.erase(key);
-}
 
 // The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
 // not fit the ANSI calls (the load is refused there too).
@@ -108,24 +100,22 @@ std::string KeyOf(const std::string& path, int cell_size) {
   return CellKeyText(key);
 }
 
-// Starts or finds the decode of one cell; CellDone when the cache already has it.
+// Starts or finds the decode of one cell; CellDone when the cache already has it. Without the thumbnail
+// work (before start-up made it, after shutdown) every cell stays empty.
 CellState RequestCell(const std::string& key, const std::string& path, int cell_size, int ahead,
                       std::shared_ptr<const CellPixels>* found) {
-  if (key.empty()) return CellEmpty;
-  std::shared_ptr<const CellPixels> cached = GridCellCache().Find(key);
+  if (key.empty() || !App.Thumbnails) return CellEmpty;
+  std::shared_ptr<const CellPixels> cached = App.Thumbnails->Find(key);
   if (cached) {
     if (found) *found = cached;
     return CellDone;
   }
-  if (!in_flight.count(key)) {
-    in_flight.insert(key);
-    CellJob job;
-    job.key = key;
-    job.path = path;
-    job.cellSize = cell_size;
-    job.ahead = ahead;
-    GridPool().Submit(std::move(job));
-  }
+  CellJob job;
+  job.key = key;
+  job.path = path;
+  job.cellSize = cell_size;
+  job.ahead = ahead;
+  App.Thumbnails->Request(std::move(job));
   return CellWaiting;
 }
 
@@ -205,9 +195,8 @@ void CompletePage() {
 // wanted it; 1 when such a cell arrived.
 int CollectFinished() {
   int arrived = 0;
-  for (CellResult& result : GridPool().TakeFinished()) {
-    in_flight.erase(result.key);
-    GridCellCache().Insert(result.key, result.cell);
+  if (!App.Thumbnails) return arrived;
+  for (CellResult& result : App.Thumbnails->Collect()) {
     if (!page.active) continue;
     for (GridCell& cell : page.cells) {
       if (cell.state == CellWaiting && cell.key == result.key) {
@@ -221,13 +210,16 @@ int CollectFinished() {
   return arrived;
 }
 
+// The grid leaves the screen: what the page still waited for is not wanted now; it comes back through a
+// rebuild.
+void LeavePage() {
+  if (App.Thumbnails) App.Thumbnails->DropQueued();
+  page.active = 0;
+}
+
 }  // namespace
 
-void ForgetGridPage() {
-  page = GridPage();
-  in_flight.clear();
-  settle_path.clear();
-}
+void LeaveGridPage() { LeavePage(); }
 
 void DrawThumbnailGrid() {
   if (App.GridRedraw != 1) return;
@@ -237,8 +229,7 @@ void DrawThumbnailGrid() {
   // 1.-3. The page's shape and the folder as it is on disk now. The old page's queued decodes are no
   //       longer wanted; running ones finish into the cache, and what has finished (the page decoded
   //       ahead, say) goes there before the new page looks.
-  ForgetDropped(GridPool().DropQueued());
-  page.active = 0;
+  LeavePage();
   CollectFinished();
   const GridShape shape = CurrentGridShape();
   Rescan();
@@ -301,21 +292,20 @@ void DrawThumbnailGrid() {
 }
 
 void FillGridPage() {
-  if (!GridPoolRunning()) return;
+  if (!App.Thumbnails || !App.Thumbnails->Running()) return;
   // 1. Keep whatever the workers finished, and mark the cells of this page that wanted it.
   const int arrived = CollectFinished();
   // 2. The grid left the screen (list, large preview): what it still waited for is not wanted now; it
   //    comes back through a rebuild.
   if (page.active && !GridOnScreen()) {
-    ForgetDropped(GridPool().DropQueued());
-    page.active = 0;
+    LeavePage();
     return;
   }
   if (!page.active) return;
   // 3. Any command (a key or click of this frame) cancels the decode-ahead (the paging keys queue what
   //    they need again at once).
   if (page.aheadQueued && InputHeld()) {
-    ForgetDropped(GridPool().DropAhead());
+    App.Thumbnails->DropAhead();
     page.aheadQueued = 0;
   }
   // 4. Draw the cells that arrived; the end of the page.
@@ -354,4 +344,14 @@ void PageBack() {
   App.GridStart -= shape.columns * shape.rows;
   if (App.GridStart <= 0) App.GridStart = 1;
   SleepMilliseconds(150);
+}
+
+void WaitForGridWork() {
+  if (App.Thumbnails) App.Thumbnails->WaitIdle();
+}
+
+void ResetGridWork() {
+  if (App.Thumbnails) App.Thumbnails->Reset();
+  page = GridPage();
+  settle_path.clear();
 }

@@ -5,8 +5,8 @@
 
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
-#include "tests/library/library_fixture.h"
-#include "tests/library/picture_bytes.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shell/library/folders.h"
-#include "tests/library/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 

@@ -12,13 +12,12 @@
 #include <vector>
 
 #include "shell/app/shell.h"
-#include "shell/library/decode_pool.h"
-#include "shell/library/fake/fake_decoder.h"
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
-#include "shell/render/grid_work.h"
+#include "shell/pictures/fake/fake_decoder.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/decode_pool.h"
 #include "tests/render/screen_fixtures.h"
 #include "tests/support/sequential_grid.h"
 #include "tests/support/shell_fixture.h"
@@ -388,7 +387,7 @@ TEST_F(GridFillTest, EscapeDuringAFillEndsTheRunWithoutWaitingForADecode) {
   const auto start = std::chrono::steady_clock::now();
   ShutDown();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-  EXPECT_EQ(GridPoolRunning(), 0);
+  EXPECT_EQ(App.Thumbnails, nullptr);
 }
 
 }  // namespace

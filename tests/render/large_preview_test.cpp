@@ -7,7 +7,7 @@
 
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 #include "shell/render/screens.h"
 #include "tests/render/screen_fixtures.h"
 #include "tests/support/golden.h"

@@ -11,7 +11,7 @@
 #include "shell/app/shell.h"
 #include "shell/library/files_platform.h"
 #include "shell/render/framebuffer.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 #include "shell/render/text.h"
 
 inline void SequentialGridRebuild() {

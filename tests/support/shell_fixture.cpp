@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "shell/app/shell.h"
+#include "shell/display/display.h"
 #include "shell/display/input.h"
-#include "shell/render/grid_work.h"
 #include "shell/render/screens.h"
+#include "shell/thumbnails/thumbnail_work.h"
 
 void FinishGridPage() {
   WaitForGridWork();
@@ -46,4 +47,5 @@ void ShellTest::UseFolderAndPictureStore() {
   App.Loader.pixels = static_cast<uint8_t*>(std::calloc(64u << 20, 1));
   App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
   App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  if (!App.Thumbnails) App.Thumbnails = new ThumbnailWork(WakeMainLoop);
 }

@@ -17,6 +17,6 @@ class ShellTest : public ::testing::Test {
   // Allocates the buffers at width x height (cleared) with the given WindowScale, and puts the fake
   // window at 0,0 with the logical size times the scale.
   void UseBuffers(int width, int height, int scale = 2);
-  // Allocates the FolderTable storage and the picture store as StartUp does.
+  // Allocates the FolderTable storage, the picture store and the thumbnail work as StartUp does.
   void UseFolderAndPictureStore();
 };

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "shell/library/folders.h"
-#include "tests/library/win32/win_library_fixture.h"
+#include "tests/support/win32/win_library_fixture.h"
 
 namespace {
 

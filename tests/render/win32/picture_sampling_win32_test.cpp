@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "shell/app/app_state.h"
-#include "shell/render/picture_sampling.h"
+#include "shell/render/picture_drawing.h"
 #include "shell/render/screens.h"
 
 namespace {

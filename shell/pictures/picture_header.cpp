@@ -1,0 +1,132 @@
+// Header parsing for the claimed picture size (see picture_header.h). Only the fields that carry the size
+// are read; everything else is left to the platform's loader.
+#include "shell/pictures/picture_header.h"
+
+#include <cstring>
+
+#include "shell/library/files_platform.h"
+#include "shell/pictures/byte_window.h"
+#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/tiff_directory.h"
+
+namespace {
+
+constexpr ClaimedSize Unknown = {false, 0, 0};
+
+ClaimedSize Claim(int64_t width, int64_t height) { return {true, width, height}; }
+
+// BITMAPFILEHEADER, then the info header: 16-bit sizes in the 12-byte core header, signed 32-bit ones
+// in every larger header (a negative height means top-down rows).
+ClaimedSize BmpSize(WindowedReader& reader) {
+  uint8_t header[26];
+  if (!reader.Read(0, header, sizeof header)) return Unknown;
+  uint32_t info_size = LittleEndian32(header + 14);
+  if (info_size == 12) return Claim(LittleEndian16(header + 18), LittleEndian16(header + 20));
+  if (info_size < 16) return Unknown;
+  int64_t width = static_cast<int32_t>(LittleEndian32(header + 18));
+  int64_t height = static_cast<int32_t>(LittleEndian32(header + 22));
+  return Claim(width, height < 0 ? -height : height);
+}
+
+// The logical screen size, the first thing after the signature, grown to the first image's extent where that
+// reaches past the screen: a decoder allocates for the image's own size, which the file may set larger than
+// its screen (Wine's decoder even reads every image of an animation when the file is opened). The walk to the
+// first image descriptor passes the global colour table and the extension blocks; where it cannot go on,
+// the screen size stands.
+ClaimedSize GifSize(WindowedReader& reader) {
+  uint8_t header[13];
+  if (!reader.Read(0, header, 10)) return Unknown;
+  int64_t width = LittleEndian16(header + 6), height = LittleEndian16(header + 8);
+  if (!reader.Read(0, header, sizeof header)) return Claim(width, height);
+  int64_t at = 13;
+  if (header[10] & 0x80) at += 3 << ((header[10] & 7) + 1);
+  // More blocks than any file has before its first image.
+  constexpr int MaxBlocks = 100000;
+  for (int block = 0; block < MaxBlocks; block++) {
+    uint8_t introducer[2];
+    if (!reader.Read(at, introducer, 1)) break;
+    if (introducer[0] == 0x2C) {
+      uint8_t descriptor[8];  // left, top, width, height
+      if (!reader.Read(at + 1, descriptor, sizeof descriptor)) break;
+      int64_t right = static_cast<int64_t>(LittleEndian16(descriptor)) + LittleEndian16(descriptor + 4);
+      int64_t bottom = static_cast<int64_t>(LittleEndian16(descriptor + 2)) + LittleEndian16(descriptor + 6);
+      return Claim(right > width ? right : width, bottom > height ? bottom : height);
+    }
+    // An extension: its label, then data sub-blocks, each a length byte and that many bytes, ending at 0.
+    if (introducer[0] != 0x21 || !reader.Read(at + 1, introducer + 1, 1)) break;
+    at += 2;
+    uint8_t length = 1;
+    for (; block < MaxBlocks && length != 0; block++) {
+      if (!reader.Read(at, &length, 1)) return Claim(width, height);
+      at += 1 + length;
+    }
+  }
+  return Claim(width, height);
+}
+
+// More segments than any real file has before its frame header or its EXIF block.
+constexpr int MaxJpegSegments = 100000;
+
+// Walks the marker segments from after SOI to the first start-of-frame segment, whose fields after the
+// length are the sample precision, the height and the width.
+ClaimedSize JpegSize(WindowedReader& reader) {
+  int64_t at = 2;
+  JpegSegment segment;
+  for (int visited = 0; visited < MaxJpegSegments && NextJpegSegment(reader, &at, &segment); visited++) {
+    if (!IsJpegStartOfFrame(segment.marker)) continue;
+    uint8_t frame[5];
+    if (segment.payloadLength < 5 || !reader.Read(segment.payload, frame, sizeof frame)) return Unknown;
+    uint32_t height = BigEndian16(frame + 1);
+    // A height of 0 is given later in the scan (a DNL segment); the decoder measures that one.
+    if (height == 0) return Unknown;
+    return Claim(BigEndian16(frame + 3), height);
+  }
+  return Unknown;
+}
+
+// The IHDR chunk, which must come first: its big-endian width and height follow the chunk's length and type.
+ClaimedSize PngSize(WindowedReader& reader) {
+  uint8_t header[24];
+  if (!reader.Read(0, header, sizeof header)) return Unknown;
+  if (BigEndian32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0) return Unknown;
+  return Claim(BigEndian32(header + 16), BigEndian32(header + 20));
+}
+
+// ImageWidth (256) and ImageLength (257) of the first directory, each a SHORT or a LONG.
+ClaimedSize TiffSize(WindowedReader& reader) {
+  TiffDirectory directory;
+  if (!OpenTiffDirectory(reader, 0, INT64_MAX, &directory)) return Unknown;
+  uint32_t width = 0, height = 0;
+  if (!FindTiffValue(reader, directory, 256, &width) || !FindTiffValue(reader, directory, 257, &height)) return Unknown;
+  return Claim(width, height);
+}
+
+}  // namespace
+
+int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
+  return ReadFileBytes(path_, offset, out, count);
+}
+
+ClaimedSize ReadClaimedSize(ByteSource& file) {
+  WindowedReader reader(file);
+  uint8_t magic[8];
+  if (!reader.Read(0, magic, 2)) return Unknown;
+  if (magic[0] == 'B' && magic[1] == 'M') return BmpSize(reader);
+  if (magic[0] == 0xFF && magic[1] == 0xD8) return JpegSize(reader);
+  if (!reader.Read(0, magic, 4)) return Unknown;
+  if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return TiffSize(reader);
+  if (!reader.Read(0, magic, 6)) return Unknown;
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifSize(reader);
+  static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (reader.Read(0, magic, 8) && std::memcmp(magic, PngSignature, 8) == 0) return PngSize(reader);
+  return Unknown;
+}
+
+int ClaimsMoreThanStore(ByteSource& file) {
+  ClaimedSize claim = ReadClaimedSize(file);
+  if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
+  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
+  // is refused as it stands, and two sides at most that multiply to at most 10^16.
+  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
+  return claim.width * claim.height > PictureStorePixels ? 1 : 0;
+}

@@ -1,0 +1,191 @@
+// The portable half of the picture loader: classification by extension, building the path, the colour
+// conversion and the copy into the picture store. Decoding itself is per platform (picture_decoder.h).
+#include "shell/pictures/texture_loader.h"
+
+#include <cstring>
+
+#include "shell/library/files_platform.h"
+#include "shell/pictures/picture_decoder.h"
+#include "shell/pictures/picture_header.h"
+#include "shell/pictures/picture_orientation.h"
+
+namespace {
+
+constexpr int PathLimit = 260;  // MAX_PATH: 259 characters and the terminator
+
+// lstrcmpiA equality for the ASCII extensions of the type table.
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; a++, b++) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+struct ExtensionType {
+  const char* extension;
+  PictureType type;
+  int32_t loaded;
+};
+
+// In the order they are tried; icons and metafiles keep their codes and are not decoded.
+constexpr ExtensionType TypeTable[] = {
+    {"bmp", PictureTypeBmp, 1},  {"jpg", PictureTypeJpeg, 1}, {"jpeg", PictureTypeJpeg, 1},
+    {"gif", PictureTypeGif, 1},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
+    {"wmf", PictureTypeWmf, 0},  {"png", PictureTypePng, 1},  {"tif", PictureTypeTiff, 1},
+    {"tiff", PictureTypeTiff, 1},
+};
+
+}  // namespace
+
+TextureLoader::TextureLoader()
+    : accepted(0), pixels(nullptr), width(0), height(0), previewStep(0), previewFollow(0), overlayVisible(0),
+      colorKeyEnabled(0), colorKey{0, 0, 0} {
+  SetColorKey(1, 0, 0, 0);
+}
+
+// The picture store belongs to the shell, which keeps it for the life of the process.
+TextureLoader::~TextureLoader() {}
+
+void ExtensionOf(const char* name, char out[16]) {
+  out[0] = 0;
+  if (!name) return;
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return;
+  // At most 15 characters take part. A longer extension is cut, and a cut one is 15 characters long, so
+  // it can never equal one of the 3- and 4-letter extensions of the type table.
+  size_t length = std::strlen(dot + 1);
+  if (length > 15) length = 15;
+  std::memcpy(out, dot + 1, length);
+  out[length] = 0;
+}
+
+int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
+  if (picture_width <= 0 || picture_height <= 0) return 0;
+  // Both factors are below 2^31, so the product cannot overflow 64 bits.
+  return picture_width * picture_height <= PictureStorePixels ? 1 : 0;
+}
+
+int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
+  *loaded = 0;
+  char extension[16];
+  ExtensionOf(name, extension);
+  for (const ExtensionType& entry : TypeTable) {
+    if (SameTextIgnoringCase(extension, entry.extension)) {
+      *loaded = entry.loaded;
+      return entry.type;
+    }
+  }
+  return PictureTypeNone;
+}
+
+int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
+  info->type = PictureTypeOfName(name, &accepted);
+  return 1;
+}
+
+int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
+  if (!name) return 0;
+  // 1. The full path: an address as it stands, otherwise the current directory, '\' and the name. A path
+  //    the ANSI calls cannot take (over 259 characters) is refused rather than cut to another file's name.
+  char path[PathLimit];
+  size_t name_length = std::strlen(name);
+  bool path_fits = false;
+  const bool is_address = std::strstr(name, "http://") != nullptr;
+  if (is_address) {
+    if (name_length < sizeof path) {
+      std::memcpy(path, name, name_length + 1);
+      path_fits = true;
+    }
+  } else {
+    int folder_length = GetCurrentFolder(path, sizeof path);
+    if (folder_length > 0 && static_cast<size_t>(folder_length) + 1 + name_length < sizeof path) {
+      // A drive root already ends with its backslash; GetCurrentDirectoryA spells it "D:\".
+      if (path[folder_length - 1] != '\\') path[folder_length++] = '\\';
+      std::memcpy(path + folder_length, name, name_length + 1);
+      path_fits = true;
+    }
+  }
+  // 2. Classify as ClassifyPicture does.
+  ClassifyPicture(name, info);
+  // 3. Decode only a loadable type, and never a file whose own header claims more pixels than the store
+  //    holds: the platform's loader would allocate for the claim before it read a row. An address is not
+  //    read ahead; the decoder still measures what it fetches.
+  if (!accepted || !path_fits) return 0;
+  PictureFileBytes file(path);
+  if (!is_address && ClaimsMoreThanStore(file)) return 0;
+  return DecodePicture(path, info);
+}
+
+int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
+  *size = DecodedSize{};
+  if (!path || !target) return 0;
+  // 1. Decode at full size into the decoder's own buffer; target keeps what it holds until step 4.
+  DecodedBuffer decoded = {};
+  int ok = DecodeToBuffer(path, CodecFor(path), &decoded);
+  size->width = decoded.width;
+  size->height = decoded.height;
+  size->measured = decoded.measured;
+  const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
+  if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
+    ReleaseDecodedBuffer(&decoded);
+    return 0;
+  }
+  // 2. The orientation the file records.
+  const int32_t orientation = ReadFileOrientation(path);
+  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
+  ConvertDecodedPixels(decoded.pixels, count);
+  // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
+  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
+  int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
+  UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
+  ReleaseDecodedBuffer(&decoded);
+  return 1;
+}
+
+int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
+  if (!pixels || !info || !path) return 0;
+  DecodedSize size;
+  int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
+  if (size.measured) {
+    width = size.width;
+    height = size.height;
+  }
+  if (!ok) return 0;
+  info->width = size.width;
+  info->height = size.height;
+  info->bitsPerPixel = 32;
+  info->format = PictureFormatRgba;
+  return 1;
+}
+
+void TextureLoader::StorePixels(const PictureInfo* info, const uint8_t* decoded) {
+  // The decoders check the size before they get here; this keeps the store safe from any other caller.
+  if (!pixels || !decoded || !PictureFitsStore(info->width, info->height)) return;
+  int64_t bytes = static_cast<int64_t>(info->width) * info->height * (info->bitsPerPixel / 8);
+  if (bytes <= 0 || bytes > PictureStoreBytes) return;
+  std::memcpy(pixels, decoded, static_cast<size_t>(bytes));
+}
+
+void TextureLoader::SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b) {
+  colorKeyEnabled = enabled;
+  if (enabled == 1) {
+    colorKey[0] = r;
+    colorKey[1] = g;
+    colorKey[2] = b;
+  }
+}
+
+void TextureLoader::ConvertDecodedPixels(uint8_t* pixels_bgrx, int64_t count) const {
+  uint8_t* pixel = pixels_bgrx;
+  for (int64_t i = 0; i < count; i++, pixel += 4) {
+    uint8_t blue = pixel[0], red = pixel[2];
+    pixel[0] = red;
+    pixel[2] = blue;
+    // The fourth byte of the DIB is ignored; transparency stored in the file is not used.
+    bool keyed = colorKeyEnabled == 1 && red == colorKey[0] && pixel[1] == colorKey[1] && blue == colorKey[2];
+    pixel[3] = keyed ? 0 : 255;
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Decoding one thumbnail cell away from the main thread: the picture goes through the same platform
+// decoder as TextureLoader::DecodePicture, into a buffer of the calling thread's own, is turned upright
+// there, and is sampled straight from that buffer into the cell's samples. Nothing touches the picture store, PictureInfo or
+// the process's current directory, so any number of threads may decode at once.
+#include <cstdint>
+#include <vector>
+
+// A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
+// sample first, row after row; each sample becomes a 2 x 2 block of the cell. loaded is 0 for an entry
+// that gives the empty frame (unreadable, too large, vanished, not a picture).
+struct CellPixels {
+  int32_t loaded = 0;
+  int32_t columns = 0;
+  int32_t rows = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// Receives a decoded picture while the decoder's buffer lives: width x height pixels of 4 bytes in the
+// platform's B, G, R, x order, the picture's bottom row first (a bottom-up DIB section).
+class RasterUse {
+ public:
+  virtual void Use(const uint8_t* bgrx, int32_t width, int32_t height) = 0;
+
+ protected:
+  ~RasterUse() = default;
+};
+
+
+// Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (the platform's
+// decoder for its codec, the orientation its file records) and calls use.Use once with the upright pixels,
+// still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the store. 0 when
+// the decode fails or the measured size does not fit the picture store (use is then not called). Any thread
+// that called BeginDecodeThread may call it.
+int DecodeRaster(const char* path, RasterUse& use);
+
+// The cell's samples of a B, G, R, x picture, taken exactly as the grid samples the picture store (the
+// same float walk over the same pixels), for a cell of cell_size pixels.
+void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell_size, CellPixels* out);
+
+// What a decode of the file at the full path will cost in memory, from the size its header claims: the
+// loader's own copy of the picture, the buffer it is rendered into, and the file. -1 when the header
+// claims more pixels than the picture store holds (the sequential load refuses such a file unopened);
+// 0 when the claim is unknown (the caller then lets the decode run alone).
+int64_t EstimateDecodeBytes(const char* path);
+
+// Decodes and samples one cell; out->loaded says whether the picture could be read.
+void DecodeCell(const char* path, int32_t cell_size, CellPixels* out);

@@ -1,0 +1,143 @@
+#include "shell/thumbnails/decode_pool.h"
+
+#include "shell/pictures/picture_decoder.h"
+
+int DecodePool::SuggestedThreads() {
+  // Half the logical processors (the physical cores where each runs two threads), at least two where
+  // there are two: measured under Wine on 8 logical processors, 8 workers filled a page no faster than 4
+  // and burnt twice the processor time (the decoders contend inside the platform), and the main loop
+  // and the presentation need a processor of their own. hardware_concurrency is 0 when it cannot tell.
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  if (processors < 2) return 1;
+  int threads = processors / 2 < 2 ? 2 : processors / 2;
+  return threads > MaxThreads ? MaxThreads : threads;
+}
+
+DecodePool::DecodePool(int threads, DecodeFunction decode, WakeFunction wake) : state_(std::make_shared<State>()) {
+  state_->decode = std::move(decode);
+  state_->wake = wake;
+  if (threads < 1) threads = 1;
+  if (threads > MaxThreads) threads = MaxThreads;
+  state_->aheadLimit = threads / 2 > 1 ? threads / 2 : 1;
+  for (int i = 0; i < threads; i++) threads_.emplace_back(Work, state_);
+}
+
+DecodePool::~DecodePool() { Stop(true); }
+
+void DecodePool::Work(std::shared_ptr<State> state) {
+  BeginDecodeThread();
+  for (;;) {
+    CellJob job;
+    {
+      std::unique_lock<std::mutex> hold(state->lock);
+      state->work.wait(hold, [&] {
+        return state->stopping || !state->pageJobs.empty() ||
+               (!state->aheadJobs.empty() && state->runningAhead < state->aheadLimit);
+      });
+      if (state->stopping) break;
+      std::deque<CellJob>& queue = state->pageJobs.empty() ? state->aheadJobs : state->pageJobs;
+      job = std::move(queue.front());
+      queue.pop_front();
+      state->running++;
+      if (job.ahead) state->runningAhead++;
+    }
+    if (job.ahead) SetDecodeThreadBackground(1);
+    auto cell = std::make_shared<CellPixels>();
+    state->decode(job, cell.get());
+    if (job.ahead) SetDecodeThreadBackground(0);
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> hold(state->lock);
+      state->running--;
+      if (job.ahead) state->runningAhead--;
+      if (!state->stopping) {
+        state->finished.push_back(CellResult{job.key, std::move(cell), job.ahead});
+        wake = job.ahead == 0;
+      }
+    }
+    state->idle.notify_all();
+    // A waiting ahead job may start now that this one is done.
+    if (job.ahead) state->work.notify_one();
+    if (wake && state->wake) state->wake();
+  }
+  EndDecodeThread();
+}
+
+void DecodePool::Submit(CellJob job) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->stopping) return;
+    (job.ahead ? state_->aheadJobs : state_->pageJobs).push_back(std::move(job));
+  }
+  state_->work.notify_one();
+}
+
+namespace {
+void MoveKeys(std::deque<CellJob>* jobs, std::vector<std::string>* keys) {
+  for (CellJob& job : *jobs) keys->push_back(std::move(job.key));
+  jobs->clear();
+}
+}  // namespace
+
+std::vector<std::string> DecodePool::DropQueued() {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    MoveKeys(&state_->pageJobs, &keys);
+    MoveKeys(&state_->aheadJobs, &keys);
+  }
+  state_->idle.notify_all();
+  return keys;
+}
+
+std::vector<std::string> DecodePool::DropAhead() {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    MoveKeys(&state_->aheadJobs, &keys);
+  }
+  state_->idle.notify_all();
+  return keys;
+}
+
+std::vector<CellResult> DecodePool::TakeFinished() {
+  std::vector<CellResult> taken;
+  std::lock_guard<std::mutex> hold(state_->lock);
+  taken.swap(state_->finished);
+  return taken;
+}
+
+void DecodePool::WaitIdle() {
+  std::unique_lock<std::mutex> hold(state_->lock);
+  state_->idle.wait(hold, [&] {
+    return state_->stopping || (state_->running == 0 && state_->pageJobs.empty() && state_->aheadJobs.empty());
+  });
+}
+
+int DecodePool::Pending() {
+  std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->running + static_cast<int>(state_->pageJobs.size() + state_->aheadJobs.size());
+}
+
+void DecodePool::Halt() {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stopping = true;
+    state_->pageJobs.clear();
+    state_->aheadJobs.clear();
+  }
+  state_->work.notify_all();
+  state_->idle.notify_all();
+}
+
+void DecodePool::Stop(bool wait_for_threads) {
+  Halt();
+  for (std::thread& thread : threads_) {
+    if (!thread.joinable()) continue;
+    if (wait_for_threads)
+      thread.join();
+    else
+      thread.detach();
+  }
+  threads_.clear();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// A small pool of decode threads for the thumbnail grid. The main thread submits cell jobs and, once a
+// frame, takes what has finished; nothing else passes between them. Jobs wait in two queues: the page on
+// the screen first, then the page decoded ahead, whose jobs start only while no page job waits, on at
+// most half the threads and at a lower thread priority, so that the loop and a page the user turns to
+// keep the processors they need.
+//
+// Cancelling drops jobs that have not started; a job already running finishes, and its cell is still
+// handed back under its key (the main thread keeps it in the cell cache). A cell is only ever drawn where
+// its key is wanted, so a finished job of an old page can never be drawn into a new one.
+//
+// Stopping: no job starts afterwards; the threads are either joined or, at the shell's exit while a decode
+// still runs, let go: a thread inside a long decode finishes into nothing and ends, holding only state that
+// it shares.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/thumbnails/cell_decode.h"
+
+struct CellJob {
+  std::string key;   // CellKeyText of the cell: how its result is recognised
+  std::string path;  // full path of the picture
+  int32_t cellSize = 0;
+  int32_t ahead = 0;  // 1: decoded ahead of need (lower priority, wakes nobody)
+};
+
+struct CellResult {
+  std::string key;
+  std::shared_ptr<const CellPixels> cell;
+  int32_t ahead = 0;
+};
+
+class DecodePool {
+ public:
+  // Runs on a worker thread, several at once: fills the cell of one job.
+  using DecodeFunction = std::function<void(const CellJob& job, CellPixels* out)>;
+  // Called by a worker after it finished a page job (not an ahead job), so that a waiting loop draws it.
+  using WakeFunction = void (*)();
+
+  // The number of threads the machine's processors suggest: at least 1, at most MaxThreads.
+  static int SuggestedThreads();
+  static constexpr int MaxThreads = 8;
+
+  DecodePool(int threads, DecodeFunction decode, WakeFunction wake);
+  ~DecodePool();  // stops and joins
+  DecodePool(const DecodePool&) = delete;
+  DecodePool& operator=(const DecodePool&) = delete;
+
+  void Submit(CellJob job);
+  // Drop every job not yet started (or only the ahead ones) and return their keys: those cells will not
+  // come back.
+  std::vector<std::string> DropQueued();
+  std::vector<std::string> DropAhead();
+  std::vector<CellResult> TakeFinished();
+  // Blocks until no job waits or runs (tests and benchmarks).
+  void WaitIdle();
+  // No job starts any more and the waiting ones are dropped; a job that runs goes on. Does not wait.
+  void Halt();
+  // Halts, then joins the threads or lets them go (wait_for_threads 0).
+  void Stop(bool wait_for_threads);
+
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  int Pending();  // waiting or running
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable work;  // a job was queued, or the pool stops
+    std::condition_variable idle;  // a job finished or was dropped
+    std::deque<CellJob> pageJobs;
+    std::deque<CellJob> aheadJobs;
+    std::vector<CellResult> finished;
+    int running = 0;
+    int runningAhead = 0;
+    int aheadLimit = 1;
+    bool stopping = false;
+    DecodeFunction decode;
+    WakeFunction wake = nullptr;
+  };
+  static void Work(std::shared_ptr<State> state);
+
+  std::shared_ptr<State> state_;
+  std::vector<std::thread> threads_;
+};

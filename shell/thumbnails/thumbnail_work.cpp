@@ -1,0 +1,78 @@
+#include "shell/thumbnails/thumbnail_work.h"
+
+#include "shell/thumbnails/cell_decode.h"
+
+ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
+    : wake_(wake), budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)), cache_(CellCacheBytes) {}
+
+ThumbnailWork::~ThumbnailWork() {
+  Stop();
+  if (pool_) pool_->Stop(true);
+}
+
+std::shared_ptr<const CellPixels> ThumbnailWork::Find(const std::string& key) { return cache_.Find(key); }
+
+void ThumbnailWork::Request(CellJob job) {
+  if (inFlight_.count(job.key)) return;
+  if (!pool_) {
+    std::shared_ptr<DecodeBudget> budget = budget_;
+    pool_ = std::make_unique<DecodePool>(
+        DecodePool::SuggestedThreads(),
+        [budget](const CellJob& job, CellPixels* out) {
+          // Refused from its header like the sequential load; otherwise wait for room in the budget.
+          const int64_t cost = EstimateDecodeBytes(job.path.c_str());
+          if (cost < 0) return;
+          DecodeBudget::Grant grant(*budget, cost);
+          DecodeCell(job.path.c_str(), job.cellSize, out);
+        },
+        wake_);
+  }
+  inFlight_.insert(job.key);
+  pool_->Submit(std::move(job));
+}
+
+std::vector<CellResult> ThumbnailWork::Collect() {
+  if (!pool_) return std::vector<CellResult>();
+  std::vector<CellResult> results = pool_->TakeFinished();
+  for (const CellResult& result : results) {
+    inFlight_.erase(result.key);
+    cache_.Insert(result.key, result.cell);
+  }
+  return results;
+}
+
+void ThumbnailWork::DropQueued() {
+  if (!pool_) return;
+  for (const std::string& key : pool_->DropQueued()) inFlight_.erase(key);
+}
+
+void ThumbnailWork::DropAhead() {
+  if (!pool_) return;
+  for (const std::string& key : pool_->DropAhead()) inFlight_.erase(key);
+}
+
+int ThumbnailWork::Threads() const { return pool_ ? pool_->Threads() : DecodePool::SuggestedThreads(); }
+
+void ThumbnailWork::Stop() {
+  if (pool_) pool_->Halt();
+}
+
+void ThumbnailWork::Join() {
+  if (!pool_) return;
+  pool_->Halt();
+  // With no decode running the workers end at once; otherwise they are let go.
+  pool_->Stop(pool_->Pending() == 0);
+  pool_.reset();
+  inFlight_.clear();
+}
+
+void ThumbnailWork::WaitIdle() {
+  if (pool_) pool_->WaitIdle();
+}
+
+void ThumbnailWork::Reset() {
+  if (pool_) pool_->Stop(true);
+  pool_.reset();
+  cache_.Clear();
+  inFlight_.clear();
+}
