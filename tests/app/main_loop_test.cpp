@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/app/shell.h"
+#include "shell/render/hit_ids.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -282,7 +283,7 @@ TEST_F(MainLoopTest, LabelActions) {
   DispatchButton(ButtonF5);
   EXPECT_EQ(App.LayoutPreset, 1);
 
-  DispatchButton(12000 + 3);  // a list row: nothing here
+  DispatchButton(RowId(3));  // a list row: nothing here
   EXPECT_EQ(App.QuitRequested, 0);
   DispatchButton(ButtonEscape);
   EXPECT_EQ(App.QuitRequested, 1);

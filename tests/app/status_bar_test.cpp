@@ -109,7 +109,7 @@ TEST_F(StatusBarTest, LargePreviewMatchesItsGolden) {
   ShowPreview();
   App.PanX = 40;
   App.PreviewIndex = 3;
-  std::snprintf(App.FolderTable.names[3], FolderNameBytes, "%s", "beach_day.jpg");
+  for (const char* name : {"one.jpg", "two.jpg", "beach_day.jpg"}) AppendEntry(&App.FolderTable, name, 1);
   App.FolderTable.count = 3;
   App.PictureInfo.width = 1600;
   App.PictureInfo.height = 1200;
@@ -204,8 +204,8 @@ TEST_F(StatusBarTest, PreviewNameIsGuardedAgainstMissingStorageAndBadIndexes) {
   EXPECT_FALSE(Inked().empty());
 
   UseFolderAndPictureStore();
-  std::snprintf(App.FolderTable.names[1], FolderNameBytes, "%s", "first.bmp");
-  for (int index : {-1, 0, 3000, 1 << 30}) {
+  AppendEntry(&App.FolderTable, "first.bmp", 1);
+  for (int index : {-1, 0, 2, 3000, 1 << 30}) {
     ClearFrame();
     App.PreviewIndex = index;
     DrawStatusBar();
