@@ -12,6 +12,9 @@ constexpr int BenchBigListEntries = 100000;
 inline void FillBenchListing(::FolderTable* table, int entries = BenchListEntries) {
   static const char* const patterns[] = {"IMG_%04d.JPG", "%d-holiday", "scan %d.bmp",
                                          "a rather long file name for entry %d.jpeg", "DSC%05d.jpg", "%d"};
+  // The listing replaces whatever the table held; its storage is reused.
+  table->held = 0;
+  table->nameBytes = 0;
   char name[FolderNameBytes];
   for (int n = 1; n <= entries; n++) {
     const int pattern = n % 6;

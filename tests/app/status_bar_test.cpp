@@ -217,6 +217,35 @@ TEST_F(StatusBarTest, PreviewNameIsGuardedAgainstMissingStorageAndBadIndexes) {
   EXPECT_NE(0, std::memcmp(App.ScreenBuffer, empty_name.data(), empty_name.size()));
 }
 
+TEST_F(StatusBarTest, AListingCutShortSaysSoBeforeThePath) {
+  // The path line reads as if the folder were named "(first N entries) <path>"; an uncut listing shows
+  // the path alone.
+  struct Case {
+    int cut, count;
+    const char* reads_as;
+  } cases[] = {
+      {1, 300000, "(first 300000 entries) C:\\Pictures\\Summer 2024"},
+      {1, 4095, "(first 4095 entries) C:\\Pictures\\Summer 2024"},  // memory ran out first
+      {0, 300000, "C:\\Pictures\\Summer 2024"},
+  };
+  for (const Case& c : cases) {
+    ShowList();
+    ClearFrame();
+    App.FolderTable.cut = c.cut;
+    App.FolderTable.count = c.count;
+    DrawStatusBar();
+    const std::vector<uint8_t> drawn(App.ScreenBuffer, App.ScreenBuffer + W * H * 4);
+
+    ClearFrame();
+    const std::string path = App.BrowsedFolder;
+    App.FolderTable.cut = 0;
+    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", c.reads_as);
+    DrawStatusBar();
+    EXPECT_EQ(0, std::memcmp(App.ScreenBuffer, drawn.data(), drawn.size())) << c.reads_as;
+    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", path.c_str());
+  }
+}
+
 TEST_F(StatusBarTest, LongFolderPathRunsOffTheRightEdge) {
   ShowList();
   std::memset(App.BrowsedFolder, 'W', sizeof App.BrowsedFolder - 1);
