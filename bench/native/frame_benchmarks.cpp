@@ -5,6 +5,7 @@
 // nothing there), so what is timed is the shell's own drawing: the screen, the view copies, the overlay.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -48,8 +49,9 @@ BENCHMARK(BM_ListFrame)->Unit(benchmark::kMillisecond);
 void BM_ListFrameBigFolder(benchmark::State& state) { ListFrames(state, BenchBigListEntries); }
 BENCHMARK(BM_ListFrameBigFolder)->Unit(benchmark::kMillisecond);
 
-// Scanning a folder of 100,000 entries on the fake file system (its enumeration costs little beside the
-// real one): the table's own share of a scan, and the bytes its storage takes per entry afterwards.
+// Scanning a folder of 100,000 entries on the fake file system, whose enumeration and attribute queries
+// (string copies and a hashed look-up per name) take most of the time; and the bytes the table's storage
+// takes per entry afterwards.
 void BM_ScanBigFolder(benchmark::State& state) {
   SetUpScanScene(BenchBigListEntries);
   ScanFolder();
@@ -63,6 +65,23 @@ void BM_ScanBigFolder(benchmark::State& state) {
   TearDownScene();
 }
 BENCHMARK(BM_ScanBigFolder)->Unit(benchmark::kMillisecond);
+
+// The table's own share of that scan: 100,000 camera names appended to a new table, which grows as it
+// fills, and the table released again.
+void BM_FillFolderTable(benchmark::State& state) {
+  char name[16];
+  for (auto _ : state) {
+    FolderTable table = {};
+    ReserveFolderTable(&table);
+    for (int n = 1; n <= BenchBigListEntries; n++) {
+      std::snprintf(name, sizeof name, "IMG_%06d.JPG", n);
+      AppendEntry(&table, name, 1);
+    }
+    benchmark::DoNotOptimize(table.held);
+    ReleaseFolderTable(&table);
+  }
+}
+BENCHMARK(BM_FillFolderTable)->Unit(benchmark::kMillisecond);
 
 // The bound: one memcpy of the bytes a frame writes, between two blocks that do not overlap.
 void BM_PlainCopyOfFrameBytes(benchmark::State& state) {
