@@ -10,11 +10,12 @@
 // Memory stays bounded in a 32-bit process: a listing holds at most FolderEntryLimit entries. A folder with
 // more shows its first FolderEntryLimit entries, and `cut` says so; the same happens, at whatever count was
 // reached, when memory for a longer listing cannot be had. With names of the longest kind (259 bytes) a full
-// listing takes about 80 MB, and while a scan runs the old listing is still there, so the table can hold up
-// to about 160 MB at once: beside the 400,000,000-byte picture store, the decode workers' 384 MiB and the
-// frame buffers, that stays well inside the three quarters of the large-address-aware 2 GB the shell allows
-// itself. Real folders (a phone's camera folder holds tens of thousands of photos, with names of 12 to 30
-// bytes) take a few megabytes.
+// listing takes about 80 MB, and while a scan runs the old listing is still there: about 160 MB, and up to
+// about 210 MB in the moment the new block of names grows by half (a rescan of the same folder starts with
+// room for it and grows nothing). Beside the 400,000,000-byte picture store, the decode workers' 384 MiB,
+// the cell cache's 64 MiB and the frame buffers, that stays inside the three quarters of the
+// large-address-aware 2 GB the shell allows itself. Real folders (a phone's camera folder holds tens of
+// thousands of photos, with names of 12 to 30 bytes) take a few megabytes.
 //
 // Only the main loop's thread reads or writes the table.
 #include <cstdint>
