@@ -1,5 +1,6 @@
 // Starting the player and Explorer: the command lines, the window placement and when a click or the P key
 // starts anything at all.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -243,6 +244,19 @@ TEST_F(LaunchTest, ClickOnTheSelectedFileRowStartsAndPlacesThePlayer) {
   ASSERT_EQ(1u, FakeLauncher.runs.size());
   EXPECT_EQ("D:\\songs\\clip.avi", SplitAtSpaces(FakeLauncher.runs[0].parameters).at(1));
   EXPECT_EQ(1u, FakeLauncher.placements.size());
+  EXPECT_EQ(0, App.ClickFlag);
+}
+
+TEST_F(LaunchTest, TheLastFileOfAFolderOf100000EntriesOpensFromItsRow) {
+  char name[32];
+  for (int n = 6; n <= 100000; n++) {
+    std::snprintf(name, sizeof name, "clip %06d.avi", n);
+    AddEntry(name, 1);
+  }
+  ArmClickOnSelectedRow(100000);
+  OpenOnClick();
+  ASSERT_EQ(1u, FakeLauncher.runs.size());
+  EXPECT_EQ("D:\\songs\\clip*100000.avi", SplitAtSpaces(FakeLauncher.runs[0].parameters).at(1));
   EXPECT_EQ(0, App.ClickFlag);
 }
 
