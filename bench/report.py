@@ -21,6 +21,9 @@ from grid_fill_report import grid_fill_rows  # noqa: E402
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
     ("BM_ListFrame", "list frame, 960x540, 2999 entries"),
+    ("BM_ListFrameBigFolder", "list frame, 960x540, 100,000 entries"),
+    ("BM_ScanBigFolder", "scan of 100,000 entries (fake file system)"),
+    ("BM_FillFolderTable", "  the table's share: 100,000 names into a new table"),
     ("BM_PlainCopyOfFrameBytes", "plain copy of a frame's moved bytes (5 x 2,073,600)"),
     ("BM_PreviewFrame/step_x100:400/follow:0", "large preview 4000x3000, step 4, follow 0"),
     ("BM_PreviewFrame/step_x100:100/follow:0", "large preview 4000x3000, step 1, follow 0"),
@@ -40,6 +43,8 @@ WINDOWS_CHECKS = [("gl_clear", "check: glClear + presentation"),
                   ("present_again", "check: presentation against itself")]
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+# User counters of the native benchmarks, kept as "NAME:COUNTER" beside the times.
+NATIVE_COUNTERS = [("BM_ScanBigFolder", "bytes_per_entry", "  the table's storage afterwards, bytes per entry")]
 
 
 def read_native(path):
@@ -60,6 +65,9 @@ def read_native(path):
         ms = b["real_time"] * TO_MS.get(b.get("time_unit", "ns"), 1e-6)
         if aggregate == "median" or name not in figures:
             figures[name] = ms
+            for key, counter, _ in NATIVE_COUNTERS:
+                if key == name and counter in b:
+                    figures["%s:%s" % (name, counter)] = b[counter]
     return figures
 
 
@@ -113,8 +121,11 @@ def main(argv):
     out.append("  %-58s %12s" % ("figure", "ms"))
     for key, label in NATIVE:
         out.append("  %-58s %12s" % (label, fmt(native.get(key), 3)))
+        for counted, counter, counter_label in NATIVE_COUNTERS:
+            if counted == key:
+                out.append("  %-58s %12s" % (counter_label, fmt(native.get("%s:%s" % (key, counter)), 1)))
     # Benchmarks added beside these (primitives, the overlay) are listed under their own names.
-    known = set(key for key, _ in NATIVE)
+    known = set(key for key, _ in NATIVE) | set("%s:%s" % (key, counter) for key, counter, _ in NATIVE_COUNTERS)
     for key in sorted(k for k in native if k not in known):
         out.append("  %-58s %12s" % (key, fmt(native[key], 4)))
     out.append("")
@@ -186,6 +197,8 @@ def main(argv):
         "see docs/PERFORMANCE.md")
     r = ratio_of(native.get("BM_ListFrame"), native.get("BM_PlainCopyOfFrameBytes"))
     row(out, "native: list frame / plain copy", fmt(r), "<= 2.00", verdict(r, 2.0))
+    r = ratio_of(native.get("BM_ListFrameBigFolder"), native.get("BM_ListFrame"))
+    row(out, "native: list frame, 100,000 entries / 2999 entries", fmt(r), "<= 1.10", verdict(r, 1.1))
     for follow in (0, 3):
         r = ratio_of(native.get("BM_PreviewFrame/step_x100:25/follow:%d" % follow),
                      native.get("BM_PreviewFrame/step_x100:400/follow:%d" % follow))

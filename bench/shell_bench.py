@@ -38,7 +38,7 @@ LOGICAL_W, LOGICAL_H, SCALE = 960, 540, 2
 CELL = 140                          # the grid's cell at start-up
 BRACKETR_DX = 360                   # the label's x in the status bar (PanX 0)
 SHELL_SPOT = (150, 900)             # a resting place for the pointer over the shell, away from Notepad
-LIST_ENTRIES = 2999                 # the most a folder table holds, "." and ".." included
+LIST_ENTRIES = 2999                 # "." and ".." included: the most a folder table held before it grew
 REFRESH_HZ = 60.0
 
 

@@ -1,10 +1,10 @@
 // Going up and entering folders from any BrowsedFolder (up to the 2999 characters its array holds) with any
-// entry names (up to the 259 characters a listing slot holds), in the in-memory file system, in any order,
+// entry names (up to the 259 characters a listed name holds), in the in-memory file system, in any order,
 // with a scripted folder browser.
 //
 // After every step:
 // - the folder strings are terminated inside their 3000 bytes and ProgramFolder is current again;
-// - no folder search is left open, and the count stays within 0..2999;
+// - no folder search is left open, and the count stays within the entries the table holds and its limit;
 // - EnterFolder(k) gives exactly BrowsedFolder (without one trailing backslash) + "\" + name + "\" when k is
 //   listed and that fits 259 characters, and otherwise changes nothing at all;
 // - GoUp cuts back to the previous backslash, and when only a drive's top level would be left it shows the
@@ -34,14 +34,8 @@ void Require(bool holds, const char* what) {
 constexpr char ProgramFolder[] = "C:\\prog";
 constexpr char StartFolder[] = "C:\\start";
 
-// The listing storage is 780 kB: allocated once, as the shell does at start-up.
-void UseFolderTable() {
-  static char (*names)[FolderNameBytes] =
-      static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-  static int32_t* is_file = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
-  App.FolderTable.names = names;
-  App.FolderTable.isFile = is_file;
-}
+// The listing's first storage, as the shell gives it at start-up.
+void UseFolderTable() { ReserveFolderTable(&App.FolderTable); }
 
 void SetFolderString(char* target, const std::string& text) {
   std::snprintf(target, FolderPathBytes, "%s", text.c_str());
@@ -56,9 +50,11 @@ void RequireSteadyState() {
   Require(std::strcmp(App.ProgramFolder, ProgramFolder) == 0, "ProgramFolder never changes");
   Require(FakeCurrentFolder() == ProgramFolder, "ProgramFolder is current between operations");
   Require(FakeFiles.searchesOpen == 0, "every folder search is ended");
-  Require(App.FolderTable.count >= 0 && App.FolderTable.count <= FolderMaxEntries, "count within 0..2999");
-  for (int entry = 1; entry <= App.FolderTable.count; ++entry)
-    Require(std::memchr(App.FolderTable.names[entry], 0, FolderNameBytes) != nullptr, "names terminated");
+  Require(App.FolderTable.count >= 0 && App.FolderTable.count <= App.FolderTable.held &&
+              App.FolderTable.held <= FolderEntryLimit,
+          "count within 0..held, held within the limit");
+  for (int entry = 1; entry <= App.FolderTable.held; ++entry)
+    Require(std::strlen(EntryName(App.FolderTable, entry)) < FolderNameBytes, "names terminated within 259 bytes");
 }
 
 void CheckEnterFolder(int entry) {
@@ -68,7 +64,7 @@ void CheckEnterFolder(int entry) {
   if (listed) {
     std::string base = before;
     if (!base.empty() && base.back() == '\\') base.pop_back();
-    expected = base + "\\" + App.FolderTable.names[entry] + "\\";
+    expected = base + "\\" + EntryName(App.FolderTable, entry) + "\\";
   }
   const int32_t selection = App.Selection, count = App.FolderTable.count;
   EnterFolder(entry);
@@ -105,9 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
 
   // 1. A fresh shell state and file system: the program and start folders exist.
-  // (The listing storage outlives the record: ResetAppState would free it.)
-  App.FolderTable.names = nullptr;
-  App.FolderTable.isFile = nullptr;
   ResetAppState();
   ResetFakeFiles();
   UseFolderTable();
@@ -122,18 +115,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetFolderString(App.BrowsedFolder, browsed);
   if (browsed.size() >= 2 && browsed[1] == ':') FakeAddFolder(browsed.c_str());
 
-  // 3. A listing of up to 6 entries with names of any length up to the slot's 259 characters; the folder
+  // 3. A listing of up to 6 entries with names of any length up to 259 characters; the folder
   //    entries exist as subfolders, so entering them lists something.
   const int count = input.ConsumeIntegralInRange<int>(0, 6);
-  App.FolderTable.count = count;
   for (int entry = 1; entry <= count; ++entry) {
     std::string name = input.ConsumeRandomLengthString(FolderNameBytes + 40).c_str();
     if (name.size() > FolderNameBytes - 1) name.resize(FolderNameBytes - 1);
-    std::memcpy(App.FolderTable.names[entry], name.c_str(), name.size() + 1);
-    App.FolderTable.isFile[entry] = input.ConsumeBool() ? 1 : 0;
+    AppendEntry(&App.FolderTable, name.c_str(), input.ConsumeBool() ? 1 : 0);
     if (browsed.size() >= 2 && browsed[1] == ':' && !name.empty())
       FakeAddFolder((browsed + "\\" + name).c_str());
   }
+  App.FolderTable.count = App.FolderTable.held;
 
   // 4. What the folder browser will answer, twice at most (then it is cancelled).
   for (int step = input.ConsumeIntegralInRange<int>(0, 2); step > 0; --step) {

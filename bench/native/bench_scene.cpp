@@ -12,6 +12,7 @@
 #include "shell/display/display.h"
 #include "shell/display/fake/fake_display.h"
 #include "shell/library/fake/fake_files.h"
+#include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
@@ -42,8 +43,7 @@ void SetUpShell() {
   App.ThumbWidth = App.ThumbHeight = 140;
   // The store the shell allocates; pages not written to cost nothing.
   App.Loader.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PictureStoreBytes)));
-  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  ReserveFolderTable(&App.FolderTable);
   App.Thumbnails = new ThumbnailWork(WakeMainLoop);
   App.Loader.overlayVisible = 1;
   App.Loader.previewStep = 4.0f;
@@ -86,26 +86,32 @@ std::vector<uint8_t> BmpFile(int width, int height, int seed) {
 
 void TearDownScene() {
   std::free(App.Loader.pixels);
-  std::free(App.FolderTable.names);
-  std::free(App.FolderTable.isFile);
   App.Loader.pixels = nullptr;
-  App.FolderTable.names = nullptr;
-  App.FolderTable.isFile = nullptr;
   ResetAppState();
   ResetFakeDisplay();
   ResetFakeFiles();
   ResetFakeClock();
 }
 
-void SetUpListScene() {
+void SetUpListScene(int entries) {
   SetUpShell();
-  FillBenchListing(&App.FolderTable);
+  FillBenchListing(&App.FolderTable, entries);
   App.Selection = 7;
   App.ListView = 1;
   // A small preview in the backdrop, as after start-up on a picture.
   PutPicture(640, 480);
   App.PreviewShown = 1;
   ComposeListBackdrop();
+}
+
+void SetUpScanScene(int entries) {
+  SetUpShell();
+  char path[64];
+  for (int n = 1; n <= entries; n++) {
+    std::snprintf(path, sizeof path, "D:\\DCIM\\IMG_%06d.JPG", n);
+    FakeAddFile(path);
+  }
+  SetCurrentFolder("D:\\DCIM");
 }
 
 void SetUpGridScene() {

@@ -20,9 +20,13 @@ constexpr size_t BenchFrameBytes = static_cast<size_t>(BenchWidth) * BenchHeight
 // Frees everything a scene allocated and resets the shell and the fakes.
 void TearDownScene();
 
-// The list screen with a full listing of 2999 entries (folders and files with names of mixed lengths), the
+// The list screen with a listing of `entries` entries (folders and files with names of mixed lengths), the
 // overlay on and a small preview in the backdrop, panel offset 0: exactly what one main-loop frame redraws.
-void SetUpListScene();
+void SetUpListScene(int entries);
+
+// A folder of `entries` files named as a camera names them (IMG_000001.JPG ...) in the fake file system,
+// made the current directory, for timing ScanFolder.
+void SetUpScanScene(int entries);
 
 // The grid screen at cell size 140 over a folder of 18 pictures of 1600 x 1200, held by the fake file
 // system as 24-bit BMP files so that the fake decoder hands them out without any real decoding work.

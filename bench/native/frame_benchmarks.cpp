@@ -5,12 +5,15 @@
 // nothing there), so what is timed is the shell's own drawing: the screen, the view copies, the overlay.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_listing.h"
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
 #include "shell/app/shell.h"
+#include "shell/library/folders.h"
 
 namespace {
 
@@ -27,8 +30,8 @@ void ReportFrames(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameMovedBytes));
 }
 
-void BM_ListFrame(benchmark::State& state) {
-  SetUpListScene();
+void ListFrames(benchmark::State& state, int entries) {
+  SetUpListScene(entries);
   RunFrame();  // first touch of every buffer page happens outside the timing
   for (auto _ : state) {
     RunFrame();
@@ -37,7 +40,48 @@ void BM_ListFrame(benchmark::State& state) {
   ReportFrames(state);
   TearDownScene();
 }
+
+void BM_ListFrame(benchmark::State& state) { ListFrames(state, BenchListEntries); }
 BENCHMARK(BM_ListFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame over a folder of 100,000 entries: the list draws only what the frame shows, so it should
+// cost what the frame over 2999 costs.
+void BM_ListFrameBigFolder(benchmark::State& state) { ListFrames(state, BenchBigListEntries); }
+BENCHMARK(BM_ListFrameBigFolder)->Unit(benchmark::kMillisecond);
+
+// Scanning a folder of 100,000 entries on the fake file system, whose enumeration and attribute queries
+// (string copies and a hashed look-up per name) take most of the time; and the bytes the table's storage
+// takes per entry afterwards.
+void BM_ScanBigFolder(benchmark::State& state) {
+  SetUpScanScene(BenchBigListEntries);
+  ScanFolder();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ScanFolder());
+    benchmark::ClobberMemory();
+  }
+  state.counters["entries"] = static_cast<double>(App.FolderTable.count);
+  state.counters["bytes_per_entry"] =
+      static_cast<double>(FolderTableBytes(App.FolderTable)) / static_cast<double>(App.FolderTable.count);
+  TearDownScene();
+}
+BENCHMARK(BM_ScanBigFolder)->Unit(benchmark::kMillisecond);
+
+// The table's own share of that scan: 100,000 camera names appended to a new table, which grows as it
+// fills, and the table released again.
+void BM_FillFolderTable(benchmark::State& state) {
+  char name[16];
+  for (auto _ : state) {
+    FolderTable table = {};
+    ReserveFolderTable(&table);
+    for (int n = 1; n <= BenchBigListEntries; n++) {
+      std::snprintf(name, sizeof name, "IMG_%06d.JPG", n);
+      AppendEntry(&table, name, 1);
+    }
+    benchmark::DoNotOptimize(table.held);
+    ReleaseFolderTable(&table);
+  }
+}
+BENCHMARK(BM_FillFolderTable)->Unit(benchmark::kMillisecond);
 
 // The bound: one memcpy of the bytes a frame writes, between two blocks that do not overlap.
 void BM_PlainCopyOfFrameBytes(benchmark::State& state) {

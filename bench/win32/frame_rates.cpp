@@ -153,7 +153,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int MeasureFrameRates(double seconds_per_screen) {
-  if (!App.ViewBuffer || !App.FolderTable.names) return 0;
+  if (!App.ViewBuffer || !FolderTableReady(App.FolderTable)) return 0;
   const size_t frame_bytes = static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4;
   SavedGrid.assign(App.ViewBuffer, App.ViewBuffer + frame_bytes);
 

@@ -70,7 +70,7 @@ int FirstPicture() {
   PictureInfo info = {};
   TextureLoader classifier;
   for (int n = 1; n <= App.FolderTable.count; n++) {
-    classifier.ClassifyPicture(App.FolderTable.names[n], &info);
+    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &info);
     if (classifier.accepted == 1) return n;
   }
   return 0;
@@ -109,10 +109,10 @@ std::string MakeTwoPages(const char* tag) {
   TextureLoader classifier;
   for (int copy = 0; copy < 2; copy++) {
     for (int n = 1; n <= App.FolderTable.count; n++) {
-      classifier.ClassifyPicture(App.FolderTable.names[n], &info);
+      classifier.ClassifyPicture(EntryName(App.FolderTable, n), &info);
       if (classifier.accepted != 1) continue;
-      const std::string from = std::string(App.BrowsedFolder) + "\\" + App.FolderTable.names[n];
-      const std::string to = folder + "\\" + (copy ? "b_" : "a_") + App.FolderTable.names[n];
+      const std::string from = std::string(App.BrowsedFolder) + "\\" + EntryName(App.FolderTable, n);
+      const std::string to = folder + "\\" + (copy ? "b_" : "a_") + EntryName(App.FolderTable, n);
       if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return std::string();
     }
   }

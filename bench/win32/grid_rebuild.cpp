@@ -31,12 +31,12 @@ GridPage FindPage() {
   // The page starts at the first picture, so that "." and ".." (listed first by Wine, elsewhere by
   // NTFS order) take no cells.
   for (int n = 1; n <= App.FolderTable.count && page.first == 0; n++) {
-    App.Loader.ClassifyPicture(App.FolderTable.names[n], &info);
+    App.Loader.ClassifyPicture(EntryName(App.FolderTable, n), &info);
     if (App.Loader.accepted == 1) page.first = n;
   }
   if (page.first == 0) return page;
   for (int n = page.first; n <= App.FolderTable.count && n < page.first + columns * rows; n++) {
-    App.Loader.ClassifyPicture(App.FolderTable.names[n], &info);
+    App.Loader.ClassifyPicture(EntryName(App.FolderTable, n), &info);
     if (App.Loader.accepted == 1) page.pictures.push_back(n);
   }
   return page;
@@ -60,7 +60,7 @@ int MeasureGridRebuild(int rounds) {
   std::vector<std::vector<char>> paths;
   for (int n : page.pictures) {
     std::vector<char> path(FolderPathBytes + FolderNameBytes + 2);
-    int written = std::snprintf(path.data(), path.size(), "%s\\%s", App.BrowsedFolder, App.FolderTable.names[n]);
+    int written = std::snprintf(path.data(), path.size(), "%s\\%s", App.BrowsedFolder, EntryName(App.FolderTable, n));
     if (written < 0 || static_cast<size_t>(written) >= path.size()) return 0;
     paths.push_back(path);
   }

@@ -13,8 +13,7 @@ void ResetAppState() {
   std::free(App.ListBackdrop);
   std::free(App.HitMap);
   std::free(App.Loader.pixels);
-  std::free(App.FolderTable.names);
-  std::free(App.FolderTable.isFile);
+  ReleaseFolderTable(&App.FolderTable);
   delete App.Thumbnails;
   App.~AppState();
   new (&App) AppState();

@@ -18,6 +18,13 @@
 
 namespace {
 
+// How far the period key scrolls: to the last entry of the listing, and in a short listing on to entry
+// 2999 all the same, so that a short list can still be scrolled out of sight.
+constexpr int32_t ShortListScrollBound = 2999;
+int32_t PeriodScrollBound() {
+  return App.FolderTable.count > ShortListScrollBound ? App.FolderTable.count : ShortListScrollBound;
+}
+
 // Virtual-key codes of the commands.
 enum : int {
   KeyEscape = 27,
@@ -156,7 +163,7 @@ void LateKeys() {
     SleepMilliseconds(30);
   }
   if (Pressed(KeyPeriod)) {
-    if (App.ListScroll < FolderMaxEntries) App.ListScroll += 1;
+    if (App.ListScroll < PeriodScrollBound()) App.ListScroll += 1;
     SleepMilliseconds(30);
   }
   if (Pressed(KeyLeftShift)) {

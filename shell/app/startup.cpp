@@ -86,11 +86,8 @@ int StartUp() {
   App.GridStart = 1;
   App.Selection = 1;
 
-  // 9. The folder listing's fixed storage, reused by every scan.
-  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
-  App.FolderTable.count = 0;
-  if (!App.FolderTable.names || !App.FolderTable.isFile) {
+  // 9. The folder listing's first storage; it grows with the folders it lists.
+  if (!ReserveFolderTable(&App.FolderTable)) {
     ShowFatalMessage(OutOfMemoryText);
     return 0;
   }

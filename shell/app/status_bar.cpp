@@ -78,11 +78,8 @@ int CreditLift() {
 }
 
 // The name of the previewed entry, or an empty text when the table has no storage or the index is no entry.
-const char* PreviewName() {
-  if (App.FolderTable.names == nullptr) return "";
-  if (App.PreviewIndex < 1 || App.PreviewIndex > FolderMaxEntries) return "";
-  return App.FolderTable.names[App.PreviewIndex];
-}
+// An index above the count still names what a longer, earlier listing held there.
+const char* PreviewName() { return EntryName(App.FolderTable, App.PreviewIndex); }
 
 void DrawYellowText(int x, int y) { PrintText(x, y, Yellow[0], Yellow[1], Yellow[2]); }
 }  // namespace
@@ -110,8 +107,13 @@ void DrawStatusBar() {
 
   // 3. The folder, or in the large preview the picture's name and size at a fixed x. The precision bounds
   //    the read to the array even if a string ever lost its terminator; FormatText cuts at 255 characters.
+  //    A listing that stopped short of the folder's end says so first, where a long path cannot push it
+  //    out of the line.
   if (App.PreviewOpen == 0) {
-    FormatText("%.*s", FolderPathBytes - 1, App.BrowsedFolder);
+    if (App.FolderTable.cut)
+      FormatText("(first %d entries) %.*s", App.FolderTable.count, FolderPathBytes - 1, App.BrowsedFolder);
+    else
+      FormatText("%.*s", FolderPathBytes - 1, App.BrowsedFolder);
     DrawYellowText(App.PanX + 12, App.PanY + App.LogicalHeight - 21);
   } else {
     FormatText("%.*s", FolderNameBytes - 1, PreviewName());

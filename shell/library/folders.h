@@ -2,8 +2,8 @@
 // The folder model: scanning the browsed folder and navigating with clicks on rows and thumbnails.
 // Every operation here leaves ProgramFolder as the process's current directory when it returns.
 
-// Lists the current directory into App.FolderTable (enumeration order, at most 2999 entries); returns
-// the count.
+// Lists the current directory into App.FolderTable (enumeration order, at most FolderEntryLimit entries;
+// FolderTable.cut tells a listing that stopped short); returns the count.
 int ScanFolder();
 // The S key on the grid, and right-clicks on thumbnails and list rows.
 void HandleClick();
@@ -22,5 +22,5 @@ void PickFolder();
 void RescanBrowsedFolder();
 // LoadPicture(name) with BrowsedFolder current; 0 without loading when it cannot be made current.
 int LoadFromBrowsedFolder(const char* name);
-// 1 when entry is a listed entry (1..count) of an allocated table.
+// 1 when entry is a listed entry (1..count) of a table with storage.
 int IsListedEntry(int entry);

@@ -4,18 +4,12 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
+#include "shell/render/hit_ids.h"
 #include "shell/render/screens.h"
 
 namespace {
 
 constexpr int KeyS = 0x53;
-constexpr int32_t ThumbnailIdBase = 4000;
-constexpr int32_t ThumbnailIdEnd = 7000;
-constexpr int32_t RowIdBase = 12000;
-constexpr int32_t RowIdEnd = 15000;
-
-bool IsThumbnailId(int32_t id) { return id >= ThumbnailIdBase && id < ThumbnailIdEnd; }
-bool IsRowId(int32_t id) { return id >= RowIdBase && id < RowIdEnd; }
 
 bool IsParentName(const char* name) { return name[0] == '.' && name[1] == '.' && name[2] == 0; }
 bool IsSelfName(const char* name) { return name[0] == '.' && name[1] == 0; }
@@ -23,7 +17,7 @@ bool IsSelfName(const char* name) { return name[0] == '.' && name[1] == 0; }
 void ClickThumbnail(int entry) {
   // The grid drew this id from an earlier listing; an entry no longer listed opens nothing.
   if (!IsListedEntry(entry)) return;
-  const char* name = App.FolderTable.names[entry];
+  const char* name = EntryName(App.FolderTable, entry);
   App.Loader.ClassifyPicture(name, &App.PictureInfo);
   App.PictureLoaded = 0;
   if (App.Loader.accepted == 1) {
@@ -52,10 +46,10 @@ void ClickRow(int entry) {
     return;
   }
   // Second click: open. A file keeps the click for the player launcher, which runs next in this pass.
-  const char* name = App.FolderTable.names[entry];
+  const char* name = EntryName(App.FolderTable, entry);
   if (IsParentName(name)) {
     GoUp();
-  } else if (App.FolderTable.isFile[entry] == 0 && !IsSelfName(name)) {
+  } else if (EntryIsFile(App.FolderTable, entry) == 0 && !IsSelfName(name)) {
     EnterFolder(entry);
   } else {
     return;
@@ -69,11 +63,12 @@ void ClickRow(int entry) {
 
 void HandleClick() {
   // A. Holding S over the grid starts the page at the thumbnail under the cursor. Over anything but a
-  //    thumbnail the start is taken from id 0 (below 1, which the grid raises to entry 1); a status-bar
-  //    label's id would otherwise start the page far beyond the table.
+  //    thumbnail the start is taken from id 0 (far below 1, which the grid raises to entry 1, even after
+  //    a page turn in the same frame); a status-bar label's id would otherwise start the page far beyond
+  //    the table.
   if (App.KeyState[KeyS] && App.ListView == 0 && App.PreviewOpen == 0) {
     int32_t id = HitUnderCursor();
-    App.GridStart = (IsThumbnailId(id) ? id : 0) - ThumbnailIdBase;
+    App.GridStart = ThumbnailEntry(IsThumbnailId(id) ? id : 0);
     App.GridRedraw = 1;
     return;
   }
@@ -90,8 +85,8 @@ void HandleClick() {
   if (id == 0) {
     ComposeListBackdrop();
   } else if (IsThumbnailId(id) && App.ListView == 0 && App.PreviewOpen == 0) {
-    ClickThumbnail(id - ThumbnailIdBase);
+    ClickThumbnail(ThumbnailEntry(id));
   } else if (IsRowId(id) && App.ListView == 1) {
-    ClickRow(id - RowIdBase);
+    ClickRow(RowEntry(id));
   }
 }

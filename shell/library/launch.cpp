@@ -8,6 +8,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/launch_command.h"
+#include "shell/render/hit_ids.h"
 
 namespace {
 
@@ -15,16 +16,14 @@ constexpr int PlayerStartPauseMs = 340;     // long enough for the player to cre
 constexpr int ExplorerStartPauseMs = 450;
 constexpr int PlayerWindowSize = 600;
 constexpr int WideLayoutWidth = 1280;       // the full-screen layout clamps against the screen instead
-constexpr int32_t FirstRowId = 12000;       // RowId = 12000 + entry number
-constexpr int32_t RowIdEnd = 15000;
 constexpr int ReplayOff = 0;                // the shell never asks the player to replay
 
 // The selected entry's name, or null when there is no listing or Selection lies outside it.
 const char* SelectedName() {
   const FolderTable& table = App.FolderTable;
-  if (!table.names || !table.isFile) return nullptr;
-  if (App.Selection < 1 || App.Selection > table.count || App.Selection > FolderMaxEntries) return nullptr;
-  return table.names[App.Selection];
+  if (!FolderTableReady(table)) return nullptr;
+  if (App.Selection < 1 || App.Selection > table.count) return nullptr;
+  return EntryName(table, App.Selection);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ int SelectedEntryIsPlayable() {
   if (App.ListView != 1) return 0;
   const char* name = SelectedName();
   if (!name) return 0;
-  return App.FolderTable.isFile[App.Selection] == 1 && !IsDotEntry(name);
+  return EntryIsFile(App.FolderTable, App.Selection) == 1 && !IsDotEntry(name);
 }
 
 int LaunchPlayer() {
@@ -87,7 +86,7 @@ void OpenOnClick() {
   // HandleClick ran first in this pass: a click still pending here landed on a row it did not consume,
   // and only the already selected row opens its file.
   int32_t hit = HitUnderCursor();
-  if (hit < FirstRowId || hit >= RowIdEnd || hit != FirstRowId + App.Selection) return;
+  if (!IsRowId(hit) || RowEntry(hit) != App.Selection) return;
 
   if (LaunchPlayer()) PlacePlayerWindow();
   App.ClickFlag = 0;

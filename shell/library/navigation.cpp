@@ -53,7 +53,7 @@ void EnterFolder(int entry) {
   if (base_length > 0 && base[base_length - 1] == '\\') base[--base_length] = 0;
   // 2. "%s\%s\", refused when it would not fit the 259 characters the file calls take.
   char entered[PathLimit];
-  int length = std::snprintf(entered, sizeof entered, "%s\\%s\\", base, App.FolderTable.names[entry]);
+  int length = std::snprintf(entered, sizeof entered, "%s\\%s\\", base, EntryName(App.FolderTable, entry));
   if (length < 0 || length >= static_cast<int>(sizeof entered)) return;
   CopyFolder(App.BrowsedFolder, entered);
   // 3.
@@ -94,7 +94,7 @@ void ShowSelectedPicture() {
   // A rescan that found fewer entries leaves Selection where it was; slots above the count hold names
   // of earlier listings, so such a selection shows no picture.
   if (!IsListedEntry(App.Selection)) return;
-  const char* name = App.FolderTable.names[App.Selection];
+  const char* name = EntryName(App.FolderTable, App.Selection);
   // Classification reads only the name, so it needs no change of directory.
   App.Loader.ClassifyPicture(name, &App.PictureInfo);
   if (App.Loader.accepted != 1) return;

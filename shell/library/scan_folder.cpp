@@ -7,39 +7,60 @@
 
 int ScanFolder() {
   ::FolderTable& table = App.FolderTable;
-  // Start-up allocates the storage; before that there is nothing to fill.
-  if (!table.names || !table.isFile) {
+  // Start-up gives the table its storage; before that there is nothing to fill.
+  if (!FolderTableReady(table)) {
     table.count = 0;
+    table.cut = 0;
+    return 0;
+  }
+  // The new listing fills storage of its own, so that the old one stays whole until it is replaced: a
+  // failure to grow ends the scan with the entries found so far and loses none the table held. It starts
+  // with room for a listing like the one before it, so that a rescan of the same folder grows nothing.
+  FolderTable next = {};
+  if (!ReserveFolderTable(&next, table.held + 1, table.nameBytes)) {
+    table.count = 0;
+    table.cut = 1;
     return 0;
   }
   // 1. Search the current directory; nothing found gives an empty listing.
   char name[FolderNameBytes];
   FolderSearch* search = BeginFolderSearch(name);
-  int stored = 0;
+  int cut = 0;
   if (search) {
-    // 2-3. Number every entry from 1 in enumeration order, up to the 2999 slots above slot 0.
+    // 2-3. Number every entry from 1 in enumeration order, up to the limit.
     do {
       name[FolderNameBytes - 1] = 0;
-      int entry = ++stored;
-      std::memcpy(table.names[entry], name, std::strlen(name) + 1);
       // A failed attribute query (-1) counts as a file.
-      table.isFile[entry] = QueryIsFolder(name) == 1 ? 0 : 1;
-    } while (stored < FolderMaxEntries && NextFolderEntry(search, name));
+      const int32_t is_file = QueryIsFolder(name) == 1 ? 0 : 1;
+      if (!AppendEntry(&next, name, is_file)) {
+        cut = 1;
+        break;
+      }
+    } while (NextFolderEntry(search, name));
     EndFolderSearch(search);
   }
-  // 4. Slots above the count keep what earlier scans left there.
+  // 4. Entries above the count keep what earlier scans left there: the old listing's tail follows. Memory
+  //    that cannot be had for it only loses those leftovers.
+  const int32_t stored = next.held;
+  for (int32_t entry = stored + 1; entry <= table.held; entry++)
+    if (!AppendEntry(&next, EntryName(table, entry), EntryIsFile(table, entry))) break;
+  ReleaseFolderTable(&table);
+  table = next;
   table.count = stored;
+  table.cut = cut;
   return stored;
 }
 
 void RescanBrowsedFolder() {
-  if (SetCurrentFolder(App.BrowsedFolder))
+  if (SetCurrentFolder(App.BrowsedFolder)) {
     ScanFolder();
-  else
+  } else {
     App.FolderTable.count = 0;
+    App.FolderTable.cut = 0;
+  }
   SetCurrentFolder(App.ProgramFolder);
 }
 
 int IsListedEntry(int entry) {
-  return App.FolderTable.names && App.FolderTable.isFile && entry >= 1 && entry <= App.FolderTable.count;
+  return FolderTableReady(App.FolderTable) && entry >= 1 && entry <= App.FolderTable.count;
 }

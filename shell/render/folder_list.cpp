@@ -5,6 +5,7 @@
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
 #include "shell/render/framebuffer.h"
+#include "shell/render/glyph_table.h"
 #include "shell/render/picture_drawing.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
@@ -42,6 +43,26 @@ int UsableHeight() {
   return usable;
 }
 
+// The widest a character reaches right of its left edge: its glyph and, in the HitMap, its empty column.
+int WidestCharacter() {
+  static const int widest = [] {
+    int most = 0;
+    for (const Glyph& glyph : GlyphTable)
+      if (glyph.width > most) most = glyph.width;
+    return most + 1;
+  }();
+  return widest;
+}
+
+// Whole columns that lie left of the frame: a name is clipped at its column's end, so the last character it
+// draws starts left of that and reaches at most WidestCharacter() - 1 further. None of their pixels or
+// identifiers can land in the buffers.
+int64_t ColumnsLeftOfFrame(int column_width) {
+  if (column_width <= 0) return 0;
+  const int64_t hidden = (-static_cast<int64_t>(App.PanX) - WidestCharacter() + 1) / column_width;
+  return hidden > 0 ? hidden : 0;
+}
+
 }  // namespace
 
 void DrawFolderList() {
@@ -56,14 +77,28 @@ void DrawFolderList() {
   const int column_width = 5 * App.ListColumnUnit * ColumnMultiplier(App.ListColumnMode);
   const int rows_per_column = (UsableHeight() - 67) / 8;
 
-  // 6. The rows, from entry ListScroll + 1 on. Slot 0 is never an entry, and 2999 is the last slot.
+  // 6. The rows, from entry ListScroll + 1 on, as far as the frame shows them: a frame's cost does not
+  //    grow with the folder. Entry 0 is never an entry.
   const ::FolderTable& table = App.FolderTable;
-  if (table.names && table.isFile) {
+  if (FolderTableReady(table)) {
     int first = App.ListScroll + 1;
     if (first < 1) first = 1;
     int row = 1;
     int column = 0;
-    for (int n = first; n <= table.count && n < FolderSlots; n++) {
+    // Columns that lie wholly left of the frame (the panel moved left) are passed over whole. Whatever is
+    // passed over, the TextBuffer ends up holding the last listed name, as drawing every entry would.
+    const int64_t hidden = rows_per_column >= 1 ? ColumnsLeftOfFrame(column_width) : 0;
+    if (hidden > 0 && first <= table.count) {
+      const int64_t skipped = hidden * rows_per_column;
+      if (first + skipped > table.count) {
+        FormatText("%.*s", FolderNameBytes - 1, EntryName(table, table.count));
+        first = table.count + 1;
+      } else {
+        first += static_cast<int>(skipped);
+        column = static_cast<int>(hidden);
+      }
+    }
+    for (int n = first; n <= table.count; n++) {
       // Below one row per column every entry starts a column of its own.
       if (rows_per_column < row) {
         column++;
@@ -73,22 +108,20 @@ void DrawFolderList() {
       // entry's pixels or identifiers (nor any later entry's) can land in the buffers. Stop drawing, but
       // leave the TextBuffer holding the last listed name, as drawing every entry would.
       if (column_width > 0 && App.PanX + 10 + static_cast<int64_t>(column) * column_width >= App.LogicalWidth) {
-        const int last = table.count < FolderMaxEntries ? table.count : FolderMaxEntries;
-        FormatText("%.*s", FolderNameBytes - 1, table.names[last]);
+        FormatText("%.*s", FolderNameBytes - 1, EntryName(table, table.count));
         break;
       }
-      // The precision bounds the read to the slot even if a name lost its terminator.
-      FormatText("%.*s", FolderNameBytes - 1, table.names[n]);
+      FormatText("%.*s", FolderNameBytes - 1, EntryName(table, n));
       int r = 255, g = 0, b = 0;  // the selection, whatever its type
       if (n != App.Selection) {
-        if (table.isFile[n] == 1) {
+        if (EntryIsFile(table, n) == 1) {
           r = 0, g = 255, b = 0;
         } else {
           r = 255, g = 255, b = 0;
         }
       }
       PrintTextClippedHit(App.PanX + 10 + column * column_width, App.PanY + App.LogicalHeight - 26 - 8 * row, r, g, b,
-                          RowIdBase + n, App.PanX + (column + 1) * column_width);
+                          RowId(n), App.PanX + (column + 1) * column_width);
       row++;
     }
   }

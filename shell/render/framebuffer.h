@@ -50,5 +50,5 @@ void ClearFrame();
 // Whole-buffer copy of LogicalWidth x LogicalHeight x 4 bytes; there is no partial copy.
 void CopyFrame(uint8_t* destination, const uint8_t* source);
 
-constexpr int32_t ThumbnailIdBase = 4000;
-constexpr int32_t RowIdBase = 12000;
+// The identifiers drawn into the HitMap.
+#include "shell/render/hit_ids.h"

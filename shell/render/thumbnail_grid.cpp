@@ -11,6 +11,7 @@
 // finished so far. The order matters where neighbours overlap: a thumbnail's extra sample reaches the
 // next cell's frame lines, and the HitMap there keeps the id of whichever was drawn last.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -142,7 +143,7 @@ void DrawPage() {
   ClearFrame();
   const int cell_width = page.cellSize;
   for (const GridCell& cell : page.cells) {
-    if (cell.state == CellDone && cell.pixels && cell.pixels->loaded) DrawCellPixels(cell, ThumbnailIdBase + cell.entry);
+    if (cell.state == CellDone && cell.pixels && cell.pixels->loaded) DrawCellPixels(cell, ThumbnailId(cell.entry));
     // The frames cover the thumbnail's first block column and row; they carry no identifier, so the
     // HitMap under them keeps the thumbnail's.
     DrawRect(cell.x, cell.y, cell.x + cell_width + 1, cell.y + cell_width + 1, 255, 255, 255);
@@ -160,19 +161,18 @@ bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.Sc
 
 // The next page's pictures, queued behind everything else and cancelled by the next command.
 void DecodeAhead() {
-  if (page.nextFirst < 1 || !App.FolderTable.names) return;
+  if (page.nextFirst < 1 || !FolderTableReady(App.FolderTable)) return;
   const int count = static_cast<int>(page.cells.size());
   int last = page.nextFirst - 1 + count;
   if (last > App.FolderTable.count) last = App.FolderTable.count;
-  if (last > FolderMaxEntries) last = FolderMaxEntries;
   // A classifier of its own: the Loader's accepted flag and PictureInfo's type must stay as the page
   // left them.
   TextureLoader classifier;
   PictureInfo scratch = {};
   for (int n = page.nextFirst; n <= last; n++) {
-    classifier.ClassifyPicture(App.FolderTable.names[n], &scratch);
+    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &scratch);
     if (classifier.accepted != 1) continue;
-    const std::string path = CellPath(page.folder, App.FolderTable.names[n]);
+    const std::string path = CellPath(page.folder, EntryName(App.FolderTable, n));
     if (RequestCell(KeyOf(path, page.cellSize), path, page.cellSize, 1, nullptr) == CellWaiting) page.aheadQueued = 1;
   }
 }
@@ -234,13 +234,12 @@ void DrawThumbnailGrid() {
   const GridShape shape = CurrentGridShape();
   Rescan();
 
-  // 4. The page: GridStart and the cells after it, up to the last entry and the last slot.
+  // 4. The page: GridStart and the cells after it, up to the last entry.
   if (App.GridStart < 1) App.GridStart = 1;
   const int per_page = shape.columns * shape.rows;
   int last = App.GridStart - 1 + per_page;
   if (last > App.FolderTable.count) last = App.FolderTable.count;
-  if (last > FolderMaxEntries) last = FolderMaxEntries;
-  if (!App.FolderTable.names) last = 0;
+  if (!FolderTableReady(App.FolderTable)) last = 0;
 
   // The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again.
   page = GridPage();
@@ -267,8 +266,7 @@ void DrawThumbnailGrid() {
       column = 0;
       if (row < shape.rows - 1) row++;
     }
-    std::memcpy(cell.name, App.FolderTable.names[n], FolderNameBytes - 1);
-    cell.name[FolderNameBytes - 1] = '\0';
+    std::snprintf(cell.name, sizeof cell.name, "%s", EntryName(App.FolderTable, n));
     App.Loader.ClassifyPicture(cell.name, &App.PictureInfo);
     if (App.Loader.accepted == 1) {
       any_accepted = 1;

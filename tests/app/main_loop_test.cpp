@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/app/shell.h"
+#include "shell/render/hit_ids.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -40,12 +41,16 @@ TEST_F(MainLoopTest, ListScrollKeysClampAndAlwaysSleep) {
   const Case cases[] = {
       {188, 0, 50, 0},        // , at the top changes nothing but still sleeps
       {188, 5, 50, 4},
-      {190, 2999, 50, 2999},  // . stops at 2999 whatever the folder holds
+      {190, 2999, 50, 2999},  // . stops at 2999 in a folder of fewer entries
       {190, 10, 3, 11},
+      {190, 2999, 3500, 3000},        // and goes on to the last entry of a longer one
+      {190, 99999, 100000, 100000},
+      {190, 100000, 100000, 100000},
       {160, 10, 50, 0},       // left Shift: 24 up, not below 0
       {160, 30, 50, 6},
       {161, 0, 10, 9},        // right Shift: 24 down, not past the last entry
       {161, 0, 100, 24},
+      {161, 99990, 100000, 99999},
       {161, 5, 0, 0},         // an empty folder keeps it at 0
   };
   for (const Case& c : cases) {
@@ -282,7 +287,7 @@ TEST_F(MainLoopTest, LabelActions) {
   DispatchButton(ButtonF5);
   EXPECT_EQ(App.LayoutPreset, 1);
 
-  DispatchButton(12000 + 3);  // a list row: nothing here
+  DispatchButton(RowId(3));  // a list row: nothing here
   EXPECT_EQ(App.QuitRequested, 0);
   DispatchButton(ButtonEscape);
   EXPECT_EQ(App.QuitRequested, 1);

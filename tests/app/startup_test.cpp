@@ -38,7 +38,7 @@ TEST_F(StartUpTest, FirstValuesOnAnOddSizedDesktop) {
   EXPECT_EQ(App.ScreenWidth, 1365);
   EXPECT_EQ(App.ScreenHeight, 767);
   EXPECT_NE(App.Loader.pixels, nullptr);
-  EXPECT_NE(App.FolderTable.names, nullptr);
+  EXPECT_EQ(FolderTableReady(App.FolderTable), 1);
 }
 
 TEST_F(StartUpTest, AFailedWindowStopsTheStart) {

@@ -109,7 +109,7 @@ TEST_F(StatusBarTest, LargePreviewMatchesItsGolden) {
   ShowPreview();
   App.PanX = 40;
   App.PreviewIndex = 3;
-  std::snprintf(App.FolderTable.names[3], FolderNameBytes, "%s", "beach_day.jpg");
+  for (const char* name : {"one.jpg", "two.jpg", "beach_day.jpg"}) AppendEntry(&App.FolderTable, name, 1);
   App.FolderTable.count = 3;
   App.PictureInfo.width = 1600;
   App.PictureInfo.height = 1200;
@@ -204,8 +204,8 @@ TEST_F(StatusBarTest, PreviewNameIsGuardedAgainstMissingStorageAndBadIndexes) {
   EXPECT_FALSE(Inked().empty());
 
   UseFolderAndPictureStore();
-  std::snprintf(App.FolderTable.names[1], FolderNameBytes, "%s", "first.bmp");
-  for (int index : {-1, 0, 3000, 1 << 30}) {
+  AppendEntry(&App.FolderTable, "first.bmp", 1);
+  for (int index : {-1, 0, 2, 3000, 1 << 30}) {
     ClearFrame();
     App.PreviewIndex = index;
     DrawStatusBar();
@@ -215,6 +215,35 @@ TEST_F(StatusBarTest, PreviewNameIsGuardedAgainstMissingStorageAndBadIndexes) {
   App.PreviewIndex = 1;
   DrawStatusBar();
   EXPECT_NE(0, std::memcmp(App.ScreenBuffer, empty_name.data(), empty_name.size()));
+}
+
+TEST_F(StatusBarTest, AListingCutShortSaysSoBeforeThePath) {
+  // The path line reads as if the folder were named "(first N entries) <path>"; an uncut listing shows
+  // the path alone.
+  struct Case {
+    int cut, count;
+    const char* reads_as;
+  } cases[] = {
+      {1, 300000, "(first 300000 entries) C:\\Pictures\\Summer 2024"},
+      {1, 4095, "(first 4095 entries) C:\\Pictures\\Summer 2024"},  // memory ran out first
+      {0, 300000, "C:\\Pictures\\Summer 2024"},
+  };
+  for (const Case& c : cases) {
+    ShowList();
+    ClearFrame();
+    App.FolderTable.cut = c.cut;
+    App.FolderTable.count = c.count;
+    DrawStatusBar();
+    const std::vector<uint8_t> drawn(App.ScreenBuffer, App.ScreenBuffer + W * H * 4);
+
+    ClearFrame();
+    const std::string path = App.BrowsedFolder;
+    App.FolderTable.cut = 0;
+    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", c.reads_as);
+    DrawStatusBar();
+    EXPECT_EQ(0, std::memcmp(App.ScreenBuffer, drawn.data(), drawn.size())) << c.reads_as;
+    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", path.c_str());
+  }
 }
 
 TEST_F(StatusBarTest, LongFolderPathRunsOffTheRightEdge) {

@@ -1,5 +1,6 @@
 // Starting the player and Explorer: the command lines, the window placement and when a click or the P key
 // starts anything at all.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "shell/library/fake/fake_launch.h"
 #include "shell/library/launch.h"
 #include "shell/library/launch_command.h"
+#include "shell/render/hit_ids.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -146,9 +148,9 @@ class LaunchTest : public ShellTest {
     AddEntry("clip.avi", 1);      // 5
   }
   void AddEntry(const char* name, int is_file) {
-    int n = ++App.FolderTable.count;
-    std::strcpy(App.FolderTable.names[n], name);
-    App.FolderTable.isFile[n] = is_file;
+    App.FolderTable.held = App.FolderTable.count;
+    AppendEntry(&App.FolderTable, name, is_file);
+    App.FolderTable.count = App.FolderTable.held;
   }
   // Every cell of the HitMap holds id, so wherever the cursor is, it is over id.
   void CursorOver(int32_t id) {
@@ -157,7 +159,7 @@ class LaunchTest : public ShellTest {
   void ArmClickOnSelectedRow(int selection) {
     App.Selection = selection;
     App.ClickFlag = 1;
-    CursorOver(12000 + selection);
+    CursorOver(RowId(selection));
   }
 };
 
@@ -192,8 +194,7 @@ TEST_F(LaunchTest, LaunchPlayerWithNothingToStartNeitherStartsNorPauses) {
 }
 
 TEST_F(LaunchTest, LaunchPlayerWithoutFolderStorageStartsNothing) {
-  std::free(App.FolderTable.names);
-  App.FolderTable.names = nullptr;
+  ReleaseFolderTable(&App.FolderTable);
   App.Selection = 4;
   EXPECT_EQ(0, LaunchPlayer());
   EXPECT_EQ(0, SelectedEntryIsPlayable());
@@ -246,22 +247,35 @@ TEST_F(LaunchTest, ClickOnTheSelectedFileRowStartsAndPlacesThePlayer) {
   EXPECT_EQ(0, App.ClickFlag);
 }
 
+TEST_F(LaunchTest, TheLastFileOfAFolderOf100000EntriesOpensFromItsRow) {
+  char name[32];
+  for (int n = 6; n <= 100000; n++) {
+    std::snprintf(name, sizeof name, "clip %06d.avi", n);
+    AddEntry(name, 1);
+  }
+  ArmClickOnSelectedRow(100000);
+  OpenOnClick();
+  ASSERT_EQ(1u, FakeLauncher.runs.size());
+  EXPECT_EQ("D:\\songs\\clip*100000.avi", SplitAtSpaces(FakeLauncher.runs[0].parameters).at(1));
+  EXPECT_EQ(0, App.ClickFlag);
+}
+
 TEST_F(LaunchTest, ClickStartsNothingUnlessEveryConditionHolds) {
   struct Case {
     const char* what;
     int click_flag, list_view, selection, hit;
   } cases[] = {
-      {"no click", 0, 1, 4, 12004},
-      {"grid or preview shown", 1, 0, 4, 12004},
-      {"selected row is a folder", 1, 1, 3, 12003},
-      {"selected row is .", 1, 1, 1, 12001},
-      {"selected row is ..", 1, 1, 2, 12002},
-      {"cursor on another row", 1, 1, 4, 12005},
+      {"no click", 0, 1, 4, RowId(4)},
+      {"grid or preview shown", 1, 0, 4, RowId(4)},
+      {"selected row is a folder", 1, 1, 3, RowId(3)},
+      {"selected row is .", 1, 1, 1, RowId(1)},
+      {"selected row is ..", 1, 1, 2, RowId(2)},
+      {"cursor on another row", 1, 1, 4, RowId(5)},
       {"cursor on nothing", 1, 1, 4, 0},
-      {"cursor on a thumbnail", 1, 1, 4, 4004},
+      {"cursor on a thumbnail", 1, 1, 4, ThumbnailId(4)},
       {"cursor on a label", 1, 1, 4, 1200013},
-      {"selection outside the listing", 1, 1, 6, 12006},
-      {"no selection", 1, 1, 0, 12000},
+      {"selection outside the listing", 1, 1, 6, RowId(6)},
+      {"no selection", 1, 1, 0, RowId(0)},
   };
   for (const Case& c : cases) {
     ResetFakeLaunch();
@@ -302,7 +316,7 @@ TEST_F(LaunchTest, PlayerKeyConditionAcceptsOnlyFilesInTheList) {
     EXPECT_EQ(c.playable, SelectedEntryIsPlayable()) << c.what;
   }
   // A file flag on a dot entry (a listing that marks them as files) still does not make them playable.
-  App.FolderTable.isFile[1] = 1;
+  App.FolderTable.fileFlags[1] = 1;
   App.Selection = 1;
   EXPECT_EQ(0, SelectedEntryIsPlayable());
 }

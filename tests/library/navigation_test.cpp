@@ -5,6 +5,7 @@
 
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
+#include "shell/render/hit_ids.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/picture_bytes.h"
 
@@ -175,19 +176,19 @@ TEST_F(NavigationTest, EnterFolderRefusesAPathOver259CharactersAndChangesNothing
 TEST_F(NavigationTest, FirstClickOnARowSelectsAndLoadsItsPictureSecondClickOnAFileLeavesItForThePlayer) {
   Browse("D:\\photos\\");
   int picture = EntryNamed("pic.bmp"), text = EntryNamed("notes.txt");
-  RightClick(12000 + picture);
+  RightClick(RowId(picture));
   EXPECT_EQ(App.Selection, picture);
   EXPECT_EQ(App.ClickFlag, 0);
   EXPECT_EQ(App.PreviewShown, 1);
   EXPECT_EQ(App.PictureInfo.width, 3);
   EXPECT_EQ(FakeCurrentFolder(), "C:\\Varnholt");
-  RightClick(12000 + text);
+  RightClick(RowId(text));
   EXPECT_EQ(App.Selection, text);
   EXPECT_EQ(App.ClickFlag, 0);
   EXPECT_EQ(App.PreviewShown, 0);
   EXPECT_EQ(std::vector<uint8_t>(App.Loader.pixels, App.Loader.pixels + 24), ThreeByTwoRgba());
   // The selected file row again: nothing here, the click stays for the player launcher.
-  RightClick(12000 + text);
+  RightClick(RowId(text));
   EXPECT_EQ(App.ClickFlag, 1);
   EXPECT_EQ(App.Selection, text);
   EXPECT_STREQ(App.BrowsedFolder, "D:\\photos\\");
@@ -208,7 +209,7 @@ TEST_F(NavigationTest, SecondClickOpensParentAndFoldersButNotTheFolderItself) {
     Browse("D:\\photos\\2019\\");
     App.Selection = EntryNamed(c.name);
     App.RescanRequested = 0;
-    RightClick(12000 + App.Selection);
+    RightClick(RowId(App.Selection));
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(App.BrowsedFolder, c.browsed);
     EXPECT_EQ(App.ClickFlag, c.click_left);
@@ -225,7 +226,7 @@ TEST_F(NavigationTest, AClickThatChangesTheFolderIsUsedUpBeforeThePlayerLauncher
   FakeFiles.listDots = false;
   Browse("F:\\");
   ASSERT_EQ(Name(1), "sub");
-  RightClick(12000 + 1);
+  RightClick(RowId(1));
   ExpectFolderChangedTo("F:\\sub\\");
   ASSERT_EQ(Name(1), "inner.txt");
   EXPECT_EQ(App.ClickFlag, 0);
@@ -239,9 +240,9 @@ TEST_F(NavigationTest, ClicksOnNothingOrOnIdsOfAnotherScreenChangeNoSelection) {
     int32_t id;
   } cases[] = {
       {1, 0},          // empty space: only the backdrop is redrawn
-      {1, 4003},       // a thumbnail id while the list is shown
-      {0, 12004},      // a row id while the grid is shown
-      {1, 12000 + 9},  // a row of an earlier, longer listing
+      {1, ThumbnailId(3)},  // a thumbnail id while the list is shown
+      {0, RowId(4)},        // a row id while the grid is shown
+      {1, RowId(9)},        // a row of an earlier, longer listing
       {1, 1200003},    // a status-bar label, handled by the main loop
   };
   for (const Case& c : cases) {
@@ -259,7 +260,7 @@ TEST_F(NavigationTest, AThumbnailOpensTheLargePreviewOnlyWhenItsPictureLoads) {
   App.ListView = 0;
   int picture = EntryNamed("pic.bmp"), text = EntryNamed("notes.txt");
   // Not a picture: nothing loads and the preview settings stay.
-  RightClick(4000 + text);
+  RightClick(ThumbnailId(text));
   EXPECT_EQ(App.PictureLoaded, 0);
   EXPECT_EQ(App.PreviewOpen, 0);
   EXPECT_EQ(App.Loader.previewFollow, 0);
@@ -267,7 +268,7 @@ TEST_F(NavigationTest, AThumbnailOpensTheLargePreviewOnlyWhenItsPictureLoads) {
   // A picture: the large preview opens at its entry, centred.
   App.PanX = 5;
   App.PanY = 7;
-  RightClick(4000 + picture);
+  RightClick(ThumbnailId(picture));
   EXPECT_EQ(App.PictureLoaded, 1);
   EXPECT_EQ(App.PreviewOpen, 1);
   EXPECT_EQ(App.PreviewIndex, picture);
@@ -278,14 +279,14 @@ TEST_F(NavigationTest, AThumbnailOpensTheLargePreviewOnlyWhenItsPictureLoads) {
   EXPECT_EQ(App.Loader.overlayVisible, 1);
   EXPECT_EQ(FakeCurrentFolder(), "C:\\Varnholt");
   // While the preview is open thumbnails are not clicked.
-  RightClick(4000 + picture);
+  RightClick(ThumbnailId(picture));
   EXPECT_EQ(App.ClickFlag, 1);
   // The file vanished since the grid drew it: no preview, but the settings are reset all the same.
   App.PreviewOpen = 0;
   App.Loader.previewFollow = 9;
   App.Loader.overlayVisible = 0;
   FakeRemove("D:\\photos\\pic.bmp");
-  RightClick(4000 + picture);
+  RightClick(ThumbnailId(picture));
   EXPECT_EQ(App.PictureLoaded, 0);
   EXPECT_EQ(App.PreviewOpen, 0);
   EXPECT_EQ(App.ClickFlag, 1);
@@ -300,11 +301,11 @@ TEST_F(NavigationTest, HoldingSOnTheGridStartsThePageAtTheThumbnailUnderTheCurso
     int list_view, preview_open;
     int grid_start, grid_redraw;
   } cases[] = {
-      {4007, 0, 0, 7, 1},
-      {0, 0, 0, -4000, 1},        // empty space: below 1, so the grid starts at entry 1
-      {1200003, 0, 0, -4000, 1},  // a status-bar label counts as empty space
-      {4007, 1, 0, 55, 0},        // the list is shown: the S key is not this handler's
-      {4007, 0, 1, 55, 0},        // the large preview is open
+      {ThumbnailId(7), 0, 0, 7, 1},
+      {0, 0, 0, ThumbnailEntry(0), 1},        // empty space: below 1, so the grid starts at entry 1
+      {1200003, 0, 0, ThumbnailEntry(0), 1},  // a status-bar label counts as empty space
+      {ThumbnailId(7), 1, 0, 55, 0},        // the list is shown: the S key is not this handler's
+      {ThumbnailId(7), 0, 1, 55, 0},        // the large preview is open
   };
   for (const Case& c : cases) {
     App.ListView = c.list_view;
@@ -320,7 +321,7 @@ TEST_F(NavigationTest, HoldingSOnTheGridStartsThePageAtTheThumbnailUnderTheCurso
   // With S held the click of the same pass is left alone.
   App.ListView = 0;
   App.PreviewOpen = 0;
-  RightClick(4000 + EntryNamed("pic.bmp"));
+  RightClick(ThumbnailId(EntryNamed("pic.bmp")));
   EXPECT_EQ(App.PreviewOpen, 0);
   EXPECT_EQ(App.ClickFlag, 1);
 }

@@ -1,6 +1,7 @@
-// A listing longer than the frame is wide: the list stops drawing at the first column that starts past
-// the right edge. The result must be the same as drawing every entry through the bounds-tested
-// primitives: the same ScreenBuffer, ViewBuffer and HitMap, and the TextBuffer left holding the last name.
+// A listing longer than the frame is wide: the list passes over the columns left of the frame and stops
+// drawing at the first column that starts past the right edge. The result must be the same as drawing
+// every entry through the bounds-tested primitives: the same ScreenBuffer, ViewBuffer and HitMap, and the
+// TextBuffer left holding the last name.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,13 +31,13 @@ void DrawEveryEntry() {
   const int column_width = 5 * 36 * multiplier;
   const int rows_per_column = (App.LogicalHeight + App.PanY - 67) / 8;
   int row = 1, column = 0;
-  for (int n = App.ListScroll + 1; n <= App.FolderTable.count && n < FolderSlots; n++) {
+  for (int n = App.ListScroll + 1; n <= App.FolderTable.count; n++) {
     if (rows_per_column < row) {
       column++;
       row = 1;
     }
-    FormatText("%s", App.FolderTable.names[n]);
-    const int r = n == App.Selection ? 255 : App.FolderTable.isFile[n] ? 0 : 255;
+    FormatText("%s", EntryName(App.FolderTable, n));
+    const int r = n == App.Selection ? 255 : EntryIsFile(App.FolderTable, n) ? 0 : 255;
     const int g = n == App.Selection ? 0 : 255;
     PrintTextClippedHit(App.PanX + 10 + column * column_width, App.PanY + App.LogicalHeight - 26 - 8 * row, r, g, 0,
                         RowIdBase + n, App.PanX + (column + 1) * column_width);
@@ -55,6 +56,10 @@ TEST_F(FolderListOverflowTest, StoppingAtTheRightEdgeDrawsWhatEveryEntryWouldDra
       {949, 0, 0, 0, 2999},     {950, 0, 0, 0, 2999},    {2000, 0, 0, 0, 2999},   // first name at 959, at 960, far out
       {0, -466, 0, 0, 2999},    {0, 0, 0, 2990, 2999},   {0, 0, 2, 700, 1200},    // a row a column, near the end, scrolled
       {0, 0, 0, 0, 100},                                                          // fits the frame: nothing skipped
+      {0, 0, 0, 0, 100000},     {0, 0, 0, 99990, 100000},                         // a big folder, at its end
+      {-5000, 0, 0, 0, 100000}, {-186, 0, 0, 0, 2999},   {-187, 0, 0, 0, 2999},   // whole columns left of the frame
+      {-180, 0, 0, 0, 2999},    {-173, 0, 0, 0, 2999},   {-400000, 0, 0, 0, 2999}, // a column's last character
+      {-1000, 0, 2, 0, 2999},   {-40000, -466, 0, 0, 2999},                       // wide columns; a row a column
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "PanX " << c.pan_x << " PanY " << c.pan_y << " mode " << c.mode << " scroll "

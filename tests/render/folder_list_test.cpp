@@ -144,8 +144,8 @@ TEST_F(FolderListTest, RowIdentifierProbes) {
     int32_t id;
   };
   const Probe probes[] = {
-      {10, 505, 12001}, {18, 505, 12001}, {14, 498, 12001}, {10, 497, 12002}, {18, 497, 12002},
-      {10, 489, 12002}, {19, 500, 0},     {9, 500, 0},      {10, 506, 0},     {10, 488, 0},
+      {10, 505, RowId(1)}, {18, 505, RowId(1)}, {14, 498, RowId(1)}, {10, 497, RowId(2)}, {18, 497, RowId(2)},
+      {10, 489, RowId(2)}, {19, 500, 0},        {9, 500, 0},         {10, 506, 0},        {10, 488, 0},
   };
   for (const Probe& p : probes) EXPECT_EQ(HitAt(p.x, p.y), p.id) << "at " << p.x << "," << p.y;
 }
@@ -187,16 +187,19 @@ TEST_F(FolderListTest, NoRowsLeavesTheBackdropAlone) {
   }
 }
 
-TEST_F(FolderListTest, ScrollStartsTheListLaterAndSlotsEndAt2999) {
+TEST_F(FolderListTest, ScrollStartsTheListLaterAndTheLastEntryOfABigFolderIsListed) {
   Use(960, 540, 2, 1);
-  AddFiles(FolderMaxEntries);
-  // A count past the last slot must not make the list read beyond it.
-  App.FolderTable.count = 3100;
-  App.ListScroll = 2997;
+  AddFiles(100000);
+  App.ListScroll = 99998;
   DrawFolderList();
-  EXPECT_EQ(HitAt(10, RowProbe(1)), RowIdBase + 2998);
-  EXPECT_EQ(HitAt(10, RowProbe(2)), RowIdBase + 2999);
+  EXPECT_EQ(HitAt(10, RowProbe(1)), RowId(99999));
+  EXPECT_EQ(HitAt(10, RowProbe(2)), RowId(100000));
   EXPECT_EQ(HitAt(10, RowProbe(3)), 0);
+  // Right Shift's bound: the list scrolled as far as it goes shows the last entry alone.
+  App.ListScroll = App.FolderTable.count - 1;
+  DrawFolderList();
+  EXPECT_EQ(HitAt(10, RowProbe(1)), RowId(100000));
+  EXPECT_EQ(HitAt(10, RowProbe(2)), 0);
 
   // A scroll below 0 starts at entry 1 rather than at slot 0 or before it.
   App.FolderTable.count = 5;

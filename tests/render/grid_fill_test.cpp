@@ -167,7 +167,7 @@ class GridFillTest : public ShellTest {
     const size_t pixels = static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight;
     for (size_t i = 0; i < pixels; i++) {
       const int32_t id = App.HitMap[i];
-      if (id >= ThumbnailIdBase && id < ThumbnailIdBase + 3000 &&
+      if (IsThumbnailId(id) &&
           (id < ThumbnailIdBase + first || id >= ThumbnailIdBase + first + count))
         return false;
     }

@@ -63,12 +63,13 @@ inline std::vector<uint8_t> PpmFile(int width, int height, PictureColour colour 
   return file;
 }
 
-// Appends an entry to the FolderTable (storage from UseFolderAndPictureStore); returns its number.
+// Appends an entry after the listed ones (storage from UseFolderAndPictureStore) and lists it; returns its
+// number.
 inline int AddEntry(const char* name, int is_file) {
-  int n = ++App.FolderTable.count;
-  std::snprintf(App.FolderTable.names[n], FolderNameBytes, "%s", name);
-  App.FolderTable.isFile[n] = is_file;
-  return n;
+  App.FolderTable.held = App.FolderTable.count;
+  AppendEntry(&App.FolderTable, name, is_file);
+  App.FolderTable.count = App.FolderTable.held;
+  return App.FolderTable.count;
 }
 
 inline Rgb PixelAt(const uint8_t* buffer, int x, int y) {

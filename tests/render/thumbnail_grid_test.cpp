@@ -72,9 +72,9 @@ TEST_F(ThumbnailGridTest, PageOf140CellsAt960x540) {
   App.GridStart = 1;
   Rebuild();
   const Probe probes[] = {
-      {10, 369, 4001},  {149, 508, 4001}, {150, 400, 4002}, {10, 509, 0},    {9, 400, 0},
-      {850, 400, 0},    {710, 89, 4018},  {849, 228, 4018}, {710, 88, 0},    {290, 229, 4009},
-      {10, 229, 4007},  {570, 369, 4005},
+      {10, 369, ThumbnailId(1)}, {149, 508, ThumbnailId(1)},  {150, 400, ThumbnailId(2)},  {10, 509, 0},
+      {9, 400, 0},               {850, 400, 0},               {710, 89, ThumbnailId(18)},  {849, 228, ThumbnailId(18)},
+      {710, 88, 0},              {290, 229, ThumbnailId(9)},  {10, 229, ThumbnailId(7)},   {570, 369, ThumbnailId(5)},
   };
   for (const Probe& p : probes) EXPECT_EQ(HitAt(p.x, p.y), p.id) << "at " << p.x << "," << p.y;
   for (int n = 1; n <= 18; n++) EXPECT_EQ(CountIds(ThumbnailIdBase + n), 140 * 140) << "entry " << n;

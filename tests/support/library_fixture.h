@@ -28,5 +28,5 @@ class LibraryTest : public ShellTest {
     snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", start);
     snprintf(App.FallbackFolder, sizeof App.FallbackFolder, "%s", start);
   }
-  static std::string Name(int entry) { return App.FolderTable.names[entry]; }
+  static std::string Name(int entry) { return EntryName(App.FolderTable, entry); }
 };

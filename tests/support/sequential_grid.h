@@ -4,6 +4,7 @@
 // Kept here, header-only for the native and the Windows-side tests, as the reference that the parallel
 // grid must match: the same screen, HitMap, store contents and AppState once its page is complete.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,6 @@ inline void SequentialGridRebuild() {
   if (App.GridStart < 1) App.GridStart = 1;
   int last = App.GridStart - 1 + columns * rows;
   if (last > App.FolderTable.count) last = App.FolderTable.count;
-  if (last > FolderMaxEntries) last = FolderMaxEntries;
   const int cell = App.ThumbWidth;
   int column = 0, row = 0;
   for (int n = App.GridStart; n <= last; n++) {
@@ -37,8 +37,7 @@ inline void SequentialGridRebuild() {
       if (row < rows - 1) row++;
     }
     char name[FolderNameBytes];
-    std::memcpy(name, App.FolderTable.names[n], FolderNameBytes - 1);
-    name[FolderNameBytes - 1] = 0;
+    std::snprintf(name, sizeof name, "%s", EntryName(App.FolderTable, n));
     SetCurrentFolder(App.BrowsedFolder);
     App.Loader.ClassifyPicture(name, &App.PictureInfo);
     SetCurrentFolder(App.ProgramFolder);

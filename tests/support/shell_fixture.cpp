@@ -45,7 +45,6 @@ void ShellTest::UseBuffers(int width, int height, int scale) {
 void ShellTest::UseFolderAndPictureStore() {
   // The tests' picture store is smaller than the shell's 400,000,000 bytes; 64 MB holds every fixture.
   App.Loader.pixels = static_cast<uint8_t*>(std::calloc(64u << 20, 1));
-  App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-  App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+  ReserveFolderTable(&App.FolderTable);
   if (!App.Thumbnails) App.Thumbnails = new ThumbnailWork(WakeMainLoop);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "shell/library/files_platform.h"
 
@@ -19,6 +20,9 @@ struct Node {
   std::vector<uint8_t> contents;
   int64_t writeTime = 0;  // a new value every time the file is written
   std::vector<std::unique_ptr<Node>> children;  // insertion order is enumeration order
+  // The children by their name in lower case, so that folders of 100,000 entries are built and looked
+  // up in linear time.
+  std::unordered_map<std::string, Node*> byName;
   Node* parent = nullptr;
   bool isFolder() const { return (attributes & FakeAttributeDirectory) != 0; }
 };
@@ -42,10 +46,25 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string Lowered(const std::string& name) {
+  std::string lowered(name);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
 Node* FindChild(Node* folder, const std::string& name) {
-  for (auto& child : folder->children)
-    if (SameName(child->name, name)) return child.get();
-  return nullptr;
+  auto found = folder->byName.find(Lowered(name));
+  return found == folder->byName.end() ? nullptr : found->second;
+}
+
+Node* AddChild(Node* folder, const std::string& name) {
+  folder->children.push_back(std::make_unique<Node>());
+  Node* child = folder->children.back().get();
+  child->name = name;
+  child->parent = folder;
+  folder->byName[Lowered(name)] = child;
+  return child;
 }
 
 Node* FindDrive(const std::string& drive) {
@@ -111,11 +130,8 @@ Node* CreateFolders(const std::vector<std::string>& parts, size_t count) {
   for (size_t i = 1; i < count; i++) {
     Node* child = FindChild(node, parts[i]);
     if (!child) {
-      node->children.push_back(std::make_unique<Node>());
-      child = node->children.back().get();
-      child->name = parts[i];
+      child = AddChild(node, parts[i]);
       child->attributes = FakeAttributeDirectory;
-      child->parent = node;
     }
     node = child;
   }
@@ -166,16 +182,12 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_
   if (!IsAbsolute(path) || parts.size() < 2) return;
   Node* folder = CreateFolders(parts, parts.size() - 1);
   Node* file = FindChild(folder, parts.back());
-  if (!file) {
-    folder->children.push_back(std::make_unique<Node>());
-    file = folder->children.back().get();
-    file->name = parts.back();
-    file->parent = folder;
-  }
+  if (!file) file = AddChild(folder, parts.back());
   file->attributes = attributes & ~FakeAttributeDirectory;
   file->contents = contents;
   file->writeTime = ++last_write_time;
   file->children.clear();
+  file->byName.clear();
 }
 
 bool FakeLoadFixture(const char* path, const char* host_path) {
@@ -197,6 +209,7 @@ void FakeRemove(const char* path) {
   // The current directory may be inside what goes; it then no longer exists, as on a real disk.
   for (Node* walk = current_folder; walk; walk = walk->parent)
     if (walk == node) current_folder = nullptr;
+  if (node->parent) node->parent->byName.erase(Lowered(node->name));
   auto& siblings = node->parent ? node->parent->children : drives;
   for (size_t i = 0; i < siblings.size(); i++)
     if (siblings[i].get() == node) {

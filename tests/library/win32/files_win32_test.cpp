@@ -21,10 +21,10 @@ class FilesTest : public WinLibraryTest {
     std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", folder.c_str());
     RescanBrowsedFolder();
   }
-  static std::string Name(int entry) { return App.FolderTable.names[entry]; }
+  static std::string Name(int entry) { return EntryName(App.FolderTable, entry); }
 };
 
-TEST_F(FilesTest, AFolderOf5000EntriesListsTheFirst2999InEnumerationOrder) {
+TEST_F(FilesTest, AFolderOf5000EntriesIsListedWholeInEnumerationOrder) {
   std::string many = root + "\\many";
   CreateDirectoryA(many.c_str(), nullptr);
   for (int i = 0; i < 5000; i++) MakeFile(many + "\\entry" + std::to_string(i * 7919 % 5000) + ".dat");
@@ -39,8 +39,9 @@ TEST_F(FilesTest, AFolderOf5000EntriesListsTheFirst2999InEnumerationOrder) {
   ASSERT_EQ(expected.size(), 5002u);
 
   Browse(many);
-  ASSERT_EQ(App.FolderTable.count, 2999);
-  for (int entry = 1; entry <= 2999; entry++) ASSERT_EQ(Name(entry), expected[entry - 1]) << entry;
+  ASSERT_EQ(App.FolderTable.count, 5002);
+  EXPECT_EQ(App.FolderTable.cut, 0);
+  for (int entry = 1; entry <= 5002; entry++) ASSERT_EQ(Name(entry), expected[entry - 1]) << entry;
   EXPECT_EQ(CurrentFolder(), program);
 }
 
@@ -64,7 +65,7 @@ TEST_F(FilesTest, FoldersWithAnyAttributesAreFoldersAndDotsAreListed) {
   for (int entry = 1; entry <= 7; entry++) {
     std::string name = Name(entry);
     bool is_plain_file = name == "plain.txt";
-    EXPECT_EQ(App.FolderTable.isFile[entry], is_plain_file ? 1 : 0) << name;
+    EXPECT_EQ(EntryIsFile(App.FolderTable, entry), is_plain_file ? 1 : 0) << name;
     if (name == "." || name == "..") dots++;
   }
   EXPECT_EQ(dots, 2);

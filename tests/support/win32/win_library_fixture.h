@@ -20,8 +20,7 @@ class WinLibraryTest : public ::testing::Test {
     ResetAppState();
     // The tests' store is far smaller than the shell's 400,000,000 bytes: 16 MB holds every fixture.
     App.Loader.pixels = static_cast<uint8_t*>(std::calloc(16u << 20, 1));
-    App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-    App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+    ReserveFolderTable(&App.FolderTable);
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     static int serial = 0;

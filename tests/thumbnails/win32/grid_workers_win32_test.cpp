@@ -201,7 +201,7 @@ TEST_F(GridWorkersTest, AKeyStormLeavesNoCellOfAnOldPageInANewOne) {
       FillGridPage();
       for (int i = 0; i < App.LogicalWidth * App.LogicalHeight; i++) {
         const int32_t id = App.HitMap[i];
-        if (id > ThumbnailIdBase && id < ThumbnailIdBase + 3000) {
+        if (IsThumbnailId(id) && id != ThumbnailIdBase) {
           ASSERT_TRUE(id >= ThumbnailIdBase + App.GridStart && id < ThumbnailIdBase + App.GridStart + 18) << id;
         }
       }

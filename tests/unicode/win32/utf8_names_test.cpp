@@ -73,8 +73,7 @@ class Utf8Names : public ::testing::Test {
     CoInitialize(nullptr);
     ResetAppState();
     App.Loader.pixels = static_cast<uint8_t*>(std::calloc(1 << 20, 1));
-    App.FolderTable.names = static_cast<char(*)[FolderNameBytes]>(std::calloc(FolderSlots, FolderNameBytes));
-    App.FolderTable.isFile = static_cast<int32_t*>(std::calloc(FolderSlots, sizeof(int32_t)));
+    ReserveFolderTable(&App.FolderTable);
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -107,7 +106,7 @@ class Utf8Names : public ::testing::Test {
 
   int EntryNumber(const char* name) const {
     for (int n = 1; n <= App.FolderTable.count; n++)
-      if (std::strcmp(App.FolderTable.names[n], name) == 0) return n;
+      if (std::strcmp(EntryName(App.FolderTable, n), name) == 0) return n;
     return 0;
   }
 
@@ -122,7 +121,7 @@ TEST_F(Utf8Names, ListingReturnsUtf8NamesAndThePicturesLoad) {
   ScanFolder();
   SetCurrentFolder(App.ProgramFolder);
   for (const char* name : {Cafe, Japan, Folder, Song}) EXPECT_GT(EntryNumber(name), 0) << name;
-  EXPECT_EQ(App.FolderTable.isFile[EntryNumber(Folder)], 0);
+  EXPECT_EQ(EntryIsFile(App.FolderTable, EntryNumber(Folder)), 0);
 
   ASSERT_EQ(SetCurrentFolder(App.BrowsedFolder), 1);
   EXPECT_EQ(App.Loader.LoadPicture(Cafe, &App.PictureInfo), 1);
@@ -146,7 +145,7 @@ TEST_F(Utf8Names, ANameLongerThanTheAnsiBufferIsLeftOutNotCut) {
   ASSERT_EQ(SetCurrentFolder(App.BrowsedFolder), 1);
   ScanFolder();
   for (int n = 1; n <= App.FolderTable.count; n++) {
-    const char* name = App.FolderTable.names[n];
+    const char* name = EntryName(App.FolderTable, n);
     EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES) << "listed a name that names nothing: " << name;
   }
   EXPECT_GT(EntryNumber(Cafe), 0);  // the others are still listed
