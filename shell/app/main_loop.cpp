@@ -324,7 +324,11 @@ int RunFrame() {
     DrawStatusBar();
   }
   // 10. A right-click on a label (or on empty space).
-  if (App.ClickFlag == 1 && App.PreviewOpen == 0) DispatchButton(HitUnderCursor());
+  if (App.ClickFlag == 1 && App.PreviewOpen == 0) {
+    const int32_t id = HitUnderCursor();
+    TRACE("click on the status bar's band or empty space: id %d", static_cast<int>(id));
+    DispatchButton(id);
+  }
   // 11.
   MiddleKey();
   // 12. Any right-click anywhere closes the large preview, back to the grid.

@@ -667,9 +667,17 @@ class NotepadTyping:
     def calibrate(self, key="w", settle=1.5):
         """Types three keys and finds the screen rows they changed: the text line to poll. Returns the strip."""
         self.point_at()
-        time.sleep(0.3 * TIME_FACTOR)
+        self.bench.wait_for_focus(self.window)
         w = self._visible_part()
+        # Notepad may still be painting itself on a loaded machine: what changes then is not the typing.
         before = self.bench.region(w.x, w.y, w.width, w.height)
+        deadline = time.monotonic() + 10 * TIME_FACTOR
+        while time.monotonic() < deadline:
+            time.sleep(0.3 * TIME_FACTOR)
+            now = self.bench.region(w.x, w.y, w.width, w.height)
+            if now.rgb == before.rgb:
+                break
+            before = now
         for _ in range(3):
             self.bench.tap(key, hold=0.03)
             time.sleep(0.05)
@@ -1129,6 +1137,41 @@ class Bench:
         self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
         self._sync()
         self.log("keycode %d up" % code)
+
+    def input_focus(self):
+        """The X window that has the keyboard focus, and its ancestors: a set of X window ids."""
+        focus, revert = ctypes.c_ulong(), ctypes.c_int()
+        self._x11.XGetInputFocus.argtypes = [_Display, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        self._x11.XGetInputFocus(self._dpy, ctypes.byref(focus), ctypes.byref(revert))
+        chain, window = set(), focus.value
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        if window == 1:
+            # PointerRoot: the keys go to the window under the pointer.
+            child, x, y, state = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint()
+            self._x11.XQueryPointer.argtypes = [_Display, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+                [ctypes.POINTER(ctypes.c_int)] * 4 + [ctypes.POINTER(ctypes.c_uint)]
+            self._x11.XQueryPointer(self._dpy, self._x11.XDefaultRootWindow(self._dpy), ctypes.byref(root),
+                                    ctypes.byref(child), ctypes.byref(x), ctypes.byref(y), ctypes.byref(x),
+                                    ctypes.byref(y), ctypes.byref(state))
+            window = child.value
+        children, count = ctypes.c_void_p(), ctypes.c_uint()
+        self._x11.XQueryTree.argtypes = [_Display, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                                         ctypes.POINTER(ctypes.c_uint)]
+        while window > 1 and window not in chain:  # 0 is None, 1 PointerRoot
+            chain.add(window)
+            if not self._x11.XQueryTree(self._dpy, window, ctypes.byref(root), ctypes.byref(parent),
+                                        ctypes.byref(children), ctypes.byref(count)):
+                break
+            if children:
+                self._x11.XFree(children)
+            window = parent.value
+        return chain
+
+    def wait_for_focus(self, window, timeout=10):
+        """Waits until window (a Window) has the keyboard focus: keys typed before then go elsewhere, on a
+        loaded machine for a good part of a second. True once it has."""
+        return bool(self.wait_until(lambda: window.xid in self.input_focus(), timeout, interval=0.02))
 
     def close_window(self, window):
         """Asks a window to close as a window manager's close button does: a WM_DELETE_WINDOW message,

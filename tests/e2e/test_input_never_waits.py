@@ -61,7 +61,9 @@ class InputNeverWaits(unittest.TestCase):
         bench._xtst.XTestFakeButtonEvent(bench._dpy, 1, True, 0)
         bench._xtst.XTestFakeButtonEvent(bench._dpy, 1, False, 0)
         bench._sync()
-        time.sleep(0.1)  # Notepad takes the focus from the shell's window (the pause lasts 810 ms)
+        # Notepad takes the focus from the shell's window: keys typed before it has are read by the shell's
+        # thread, which sleeps through the label's 810 ms of pauses.
+        self.assertTrue(bench.wait_for_focus(notepad.window), "Notepad did not take the keyboard focus")
 
     def shell_screen(self, bench):
         """The left half of the list column and grid: what T and BRACKETR change."""
