@@ -3,9 +3,9 @@
 # ones side by side, then prints each suite's output in a fixed order and fails if any suite failed.
 #
 # The Windows-side and end-to-end tests under Wine take longest, so their configuration is built first
-# and they start as soon as it is built, while the native configurations still build and test beside
-# them; the Wine runs themselves go side by side too (each has its own display and prefix). Everything a
-# suite prints goes to build/test-logs/<suite>.log.
+# and they start as soon as it is built, while the other configurations build (one after the other, each
+# with every processor) and test beside them; the Wine runs themselves go side by side too (each has its
+# own display and prefix). Everything a suite prints goes to build/test-logs/<suite>.log.
 set -u
 cd "$(dirname "$0")/.."
 
@@ -20,8 +20,6 @@ logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 cpus=$(nproc)
-# Builds share the processors: each gets a share of them, at least two.
-build_jobs=$(( cpus / 3 > 2 ? cpus / 3 : 2 ))
 # Wine runs side by side: about one for every two processors (each keeps one or two busy).
 wine_jobs=$(( cpus / 2 > 1 ? cpus / 2 : 1 ))
 
@@ -29,54 +27,55 @@ wine_jobs=$(( cpus / 2 > 1 ? cpus / 2 : 1 ))
 suite() {
   local name=$1; shift
   local from=$(date +%s)
-  "$@" >"$logs/$name.log" 2>&1
+  "$@" >>"$logs/$name.log" 2>&1
   local status=$?
   echo "$status" >"$logs/$name.rc"
   echo "make test: $name $( [ $status -eq 0 ] && echo passed || echo FAILED ) in $(( $(date +%s) - from )) s (at $(elapsed))"
+  return $status
 }
 
 configure_and_build() {  # preset [targets...]
   local p=$1; shift
   cmake --preset "$p" >/dev/null || return 1
   if [ $# -gt 0 ]; then
-    cmake --build --preset "$p" -j "$build_jobs" --target "$@"
+    cmake --build --preset "$p" --target "$@"
   else
-    cmake --build --preset "$p" -j "$build_jobs"
+    cmake --build --preset "$p"
   fi
-}
-
-windows_suite() {
-  configure_and_build "$preset" || return 1
-  # Where the tests run the shipped build itself, the shipped programs come from this same build.
-  [ "$preset" = win32 ] && { ship || return 1; }
-  echo "Windows-side and end-to-end tests: preset $preset, $wine_jobs Wine runs side by side"
-  [ "$preset" = win64 ] && echo "(x86_64 build under 64-bit Wine: this kernel runs no 32-bit programs)"
-  ctest --preset "$preset" -j "$wine_jobs"
 }
 
 ship() {
   mkdir -p dist && cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/ && bash scripts/check-dist.sh
 }
 
-shipped_programs() {
+build_and_ship() {
   configure_and_build win32 Varnholt kelvo && ship
 }
 
-native_suite() {  # preset
-  configure_and_build "$1" && ctest --preset "$1"
+windows_tests() {
+  echo "Windows-side and end-to-end tests: preset $preset, $wine_jobs Wine runs side by side"
+  [ "$preset" = win64 ] && echo "(x86_64 build under 64-bit Wine: this kernel runs no 32-bit programs)"
+  ctest --preset "$preset" -j "$wine_jobs"
 }
 
-suite windows windows_suite &
-if [ "$preset" = win32 ]; then
-  echo "the shipped programs are built and checked with the Windows tests" >"$logs/shipped.log"
-  echo 0 >"$logs/shipped.rc"
-else
-  suite shipped shipped_programs &
+# 1. The Windows tests' configuration first, with every processor; its tests start at once and run while
+#    everything else builds and tests beside them.
+if suite windows configure_and_build "$preset"; then
+  suite windows windows_tests &
 fi
-suite native native_suite native &
-suite asan native_suite asan &
-suite tsan native_suite tsan &
-suite fuzz bash scripts/fuzz.sh --smoke &
+# 2. The shipped programs (the same build where the tests run it).
+if [ "$preset" = win32 ]; then
+  suite shipped ship
+else
+  suite shipped build_and_ship
+fi
+# 3. The native configurations, each tested beside the next one's build.
+for config in native asan tsan; do
+  if suite "$config" configure_and_build "$config"; then
+    suite "$config" ctest --preset "$config" &
+  fi
+done
+suite fuzz bash scripts/fuzz.sh --smoke
 wait
 
 status=0

@@ -197,6 +197,7 @@ int CollectFinished() {
   int arrived = 0;
   if (!App.Thumbnails) return arrived;
   for (CellResult& result : App.Thumbnails->Collect()) {
+    TRACE("cell decoded: %s", result.cell && result.cell->loaded ? "a picture" : "no picture");
     if (!page.active) continue;
     for (GridCell& cell : page.cells) {
       if (cell.state == CellWaiting && cell.key == result.key) {

@@ -225,7 +225,7 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         #    arrives whole as its window's title. Each window is closed before the next.
         self.ensure(self.press_until("F7", self.explorers, timeout=20), "f7-key", "F7 started no Explorer")
         self.ensure(bench.wait_until(self.explorer_windows, timeout=60), "f7-window",
-                    "no Explorer window on %r" % MEDIA_FOLDER)
+                    "no Explorer window on %r; shown: %r" % (MEDIA_FOLDER, [w.title for w in bench.visible_windows()]))
         self.end_processes(self.explorers(), MEDIA_FOLDER)
         seen = self.explorers()
         # The label starts Explorer the same way, with the folder as its one argument (what explorers()
