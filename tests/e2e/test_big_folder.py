@@ -40,6 +40,9 @@ PAN_X, PAN_Y = 320, -180
 FIRST_PICTURE_ROWS = (GREEN,) * 34
 
 
+# The virtual-key codes the shell's trace names for the keys this test holds.
+VIRTUAL_KEYS = {"Shift_R": 161, "Shift_L": 160, "bracketright": 221}
+
 def colour_of(i):
     """The colour of IMG_i: different for every picture, and after the small preview's darkening too."""
     return 16 + (i % 32) * 7, 16 + (i // 32 % 32) * 7, 16 + (i // 1024) * 40
@@ -153,14 +156,18 @@ class BigFolder(unittest.TestCase):
         return False
 
     def hold_until(self, key, condition, timeout, presses_between_looks=8):
-        """Holds a key as auto-repeat would, press after press, until condition() holds; the screen is
-        looked at every few presses (reading it back costs more than a press)."""
+        """Presses a key again and again, as a held key repeats, until condition() holds. Each press waits
+        until the shell's trace shows it taken, as a held key's repeats are taken once a frame: presses
+        sent faster than the shell takes them would queue up and go on acting after the condition held.
+        The screen is looked at every few presses (reading it back costs more than a press)."""
         self.bench.move(*PARK)
+        taken = "key %d down" % VIRTUAL_KEYS[key]
         deadline = time.monotonic() + timeout * TIME_FACTOR
         while time.monotonic() < deadline:
             for _ in range(presses_between_looks):
+                before = self.proc.trace_count(taken)
                 self.bench.tap(key, hold=0.05)
-                time.sleep(0.03 * TIME_FACTOR)
+                self.bench.wait_until(lambda: self.proc.trace_count(taken) > before, timeout=5, interval=0.01)
             if self.bench.wait_until(condition, timeout=0.5, interval=0.25):
                 return True
         return False
