@@ -21,6 +21,8 @@ struct DecodedBuffer {
   // height then hold that size.
   int32_t measured;
   void* platform;  // what the decoder keeps until ReleaseDecodedBuffer
+  // 1: pixels is a heap block of the portable JPEG decoder, freed by ReleasePictureFile (decode_picture_file.h)
+  int32_t heapPixels;
 };
 
 // ---- Implemented per platform (win32/decode_picture_win32.cpp, fake/fake_decoder.cpp) ----

@@ -1,9 +1,12 @@
 #include "shell/thumbnails/cell_decode.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "shell/library/files_platform.h"
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_header.h"
 #include "shell/pictures/picture_orientation.h"
@@ -28,13 +31,13 @@ class CellSampler : public RasterUse {
 
 }  // namespace
 
-int DecodeRaster(const char* path, RasterUse& use) {
+int DecodeRaster(const char* path, int32_t scale_eighths, RasterUse& use) {
   if (!path) return 0;
-  // 1. The platform's decoder into its own buffer, as DecodeInto does.
+  // 1. The decoder into its own buffer, as DecodeInto does, a JPEG reduced as asked.
   DecodedBuffer decoded = {};
-  if (!DecodeToBuffer(path, CodecFor(path), &decoded) || !decoded.pixels ||
+  if (!DecodePictureFile(path, scale_eighths, &decoded) || !decoded.pixels ||
       !PictureFitsStore(decoded.width, decoded.height)) {
-    ReleaseDecodedBuffer(&decoded);
+    ReleasePictureFile(&decoded);
     return 0;
   }
   // 2. Upright, in the decoder's buffer when the turn can be made there; otherwise (no room for the
@@ -53,7 +56,7 @@ int DecodeRaster(const char* path, RasterUse& use) {
     UprightSize(applied, decoded.width, decoded.height, &width, &height);
   }
   use.Use(pixels, width, height);
-  ReleaseDecodedBuffer(&decoded);
+  ReleasePictureFile(&decoded);
   return 1;
 }
 
@@ -86,11 +89,20 @@ int64_t EstimateDecodeBytes(const char* path) {
   return claim.width * claim.height * 4 * 2 + size;
 }
 
+int32_t CellDecodeScale(ByteSource& file, int32_t cell_size) {
+  const ClaimedSize claim = ReadClaimedSize(file);
+  if (!claim.known || claim.width <= 0 || claim.height <= 0 || claim.width > INT32_MAX || claim.height > INT32_MAX)
+    return JpegFullScale;
+  // The walk of SampleCell takes cell_size / 2 samples along the longer side, and float accumulation one more.
+  return JpegScaleForLongerSide(static_cast<int32_t>(claim.width), static_cast<int32_t>(claim.height),
+                                cell_size / 2 + 1);
+}
+
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out) {
   *out = CellPixels();
   // The same refusal as the sequential load: a header claiming more than the store is never decoded.
   FileBytes file(path);
   if (ClaimsMoreThanStore(file)) return;
   CellSampler sampler(cell_size, out);
-  if (DecodeRaster(path, sampler) != 1) *out = CellPixels();
+  if (DecodeRaster(path, CellDecodeScale(file, cell_size), sampler) != 1) *out = CellPixels();
 }

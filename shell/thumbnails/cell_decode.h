@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/library/picture_header.h"
+
 // A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
 // sample first, row after row; each sample becomes a 2 x 2 block of the cell. loaded is 0 for an entry
 // that gives the empty frame (unreadable, too large, vanished, not a picture).
@@ -27,12 +29,12 @@ class RasterUse {
 };
 
 
-// Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (the platform's
-// decoder for its codec, the orientation its file records) and calls use.Use once with the upright pixels,
-// still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the store. 0 when
-// the decode fails or the measured size does not fit the picture store (use is then not called). Any thread
-// that called BeginDecodeThread may call it.
-int DecodeRaster(const char* path, RasterUse& use);
+// Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (DecodePictureFile, a
+// JPEG at scale_eighths of its sides, then the orientation its file records) and calls use.Use once with the
+// upright pixels, still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the
+// store. 0 when the decode fails or the measured size does not fit the picture store (use is then not
+// called). Any thread that called BeginDecodeThread may call it.
+int DecodeRaster(const char* path, int32_t scale_eighths, RasterUse& use);
 
 // The cell's samples of a B, G, R, x picture, taken exactly as the grid samples the picture store (the
 // same float walk over the same pixels), for a cell of cell_size pixels.
@@ -43,6 +45,11 @@ void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell
 // claims more pixels than the picture store holds (the sequential load refuses such a file unopened);
 // 0 when the claim is unknown (the caller then lets the decode run alone).
 int64_t EstimateDecodeBytes(const char* path);
+
+// The scale a JPEG of the file is decoded at for a cell of cell_size pixels: the smallest of 1/8, 1/4, 1/2 and
+// 1 whose longer side still gives every sample the cell takes (from the size its header claims; full size when
+// that is unknown). Other pictures are decoded at full size whatever it says.
+int32_t CellDecodeScale(ByteSource& file, int32_t cell_size);
 
 // Decodes and samples one cell; out->loaded says whether the picture could be read.
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out);

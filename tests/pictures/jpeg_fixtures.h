@@ -28,6 +28,26 @@ struct JpegFixture {
   bool progressive;
   int restartRows;       // a restart marker every so many MCU rows; 0 none
   bool arithmetic;
+  bool gradient = false;  // a smooth photo-like picture in place of the quadrants
+};
+
+// The forms of the table, each of the quadrant picture.
+inline const JpegFixture FixtureTable[] = {
+    // name                        w   h   colour             sampling progressive restart arithmetic
+    {"baseline 4:2:0",            64, 48, FixtureYcc,       2, 2, false, 0, false},
+    {"baseline 4:2:2",            64, 48, FixtureYcc,       2, 1, false, 0, false},
+    {"baseline 4:4:4",            64, 48, FixtureYcc,       1, 1, false, 0, false},
+    {"progressive 4:2:0",         64, 48, FixtureYcc,       2, 2, true,  0, false},
+    {"progressive 4:4:4",         64, 48, FixtureYcc,       1, 1, true,  0, false},
+    {"odd size, partial MCUs",    61, 47, FixtureYcc,       2, 2, false, 0, false},
+    {"greyscale",                 64, 48, FixtureGrey,      1, 1, false, 0, false},
+    {"greyscale progressive",     64, 48, FixtureGrey,      1, 1, true,  0, false},
+    {"CMYK",                      64, 48, FixtureCmyk,      1, 1, false, 0, false},
+    {"CMYK, Adobe inverted",      64, 48, FixtureCmykAdobe, 1, 1, false, 0, false},
+    {"YCCK, Adobe inverted",      64, 48, FixtureYcckAdobe, 2, 2, false, 0, false},
+    {"restart every MCU row",     64, 48, FixtureYcc,       2, 2, false, 1, false},
+    {"arithmetic coding",         64, 48, FixtureYcc,       2, 2, false, 0, true},
+    {"arithmetic progressive",    64, 48, FixtureYcc,       2, 2, true,  0, true},
 };
 
 // The quadrant a pixel of the upright picture lies in (top row first).
@@ -48,7 +68,10 @@ inline std::vector<uint8_t> FixtureSamples(const JpegFixture& f, int* components
   samples.reserve(static_cast<size_t>(f.width) * f.height * *components);
   for (int y = 0; y < f.height; y++) {
     for (int x = 0; x < f.width; x++) {
-      const QuadrantRgb& c = Quadrants[QuadrantOf(x, y, f.width, f.height)];
+      QuadrantRgb c = Quadrants[QuadrantOf(x, y, f.width, f.height)];
+      if (f.gradient)
+        c = {static_cast<uint8_t>(x * 255 / f.width), static_cast<uint8_t>(y * 255 / f.height),
+             static_cast<uint8_t>(64 + (x + y) * 128 / (f.width + f.height))};
       if (f.colour == FixtureGrey) {
         samples.push_back(GreyOf(c));
       } else if (four) {

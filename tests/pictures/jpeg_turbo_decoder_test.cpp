@@ -13,92 +13,13 @@
 #include "shell/library/picture_orientation.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
 #include "tests/library/picture_bytes.h"
+#include "tests/pictures/jpeg_decode_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
 
 namespace {
 
-constexpr JpegLimits Roomy = {100000000, 256LL << 20};
-
-struct Decoded {
-  JpegOutcome outcome;
-  JpegPicture picture;
-  std::vector<uint8_t> pixels;  // B, G, R, x, bottom row first
-  int reserves = 0;
-  bool refuseRoom = false;
-};
-
-uint8_t* Reserve(void* owner, int32_t width, int32_t height) {
-  Decoded* d = static_cast<Decoded*>(owner);
-  d->reserves++;
-  if (d->refuseRoom) return nullptr;
-  // A pattern the decoder must overwrite everywhere.
-  d->pixels.assign(static_cast<size_t>(width) * height * 4, 0x5A);
-  return d->pixels.data();
-}
-
-Decoded Decode(const std::vector<uint8_t>& file, int32_t scale = JpegFullScale, JpegLimits limits = Roomy,
-               bool refuse_room = false) {
-  Decoded d = {};
-  d.refuseRoom = refuse_room;
-  const JpegTarget target = {Reserve, &d};
-  d.outcome = DecodeJpeg(file.data(), file.size(), scale, limits, target, &d.picture);
-  return d;
-}
-
-// The pixel at (x, y) of a bottom-up B, G, R, x buffer, counting y from the top.
-QuadrantRgb PixelAt(const std::vector<uint8_t>& bgrx, int width, int height, int x, int y) {
-  const uint8_t* p = &bgrx[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-  return {p[2], p[1], p[0]};
-}
-
-void ExpectNear(const QuadrantRgb& seen, const QuadrantRgb& wanted, int tolerance, const char* where) {
-  EXPECT_NEAR(seen.r, wanted.r, tolerance) << where;
-  EXPECT_NEAR(seen.g, wanted.g, tolerance) << where;
-  EXPECT_NEAR(seen.b, wanted.b, tolerance) << where;
-}
-
-QuadrantRgb Expected(const JpegFixture& f, int quadrant) {
-  const QuadrantRgb& c = Quadrants[quadrant];
-  if (f.colour != FixtureGrey) return c;
-  const uint8_t grey = GreyOf(c);
-  return {grey, grey, grey};
-}
-
-// The centre of each quadrant of a width x height picture, top row first.
-void QuadrantCentre(int quadrant, int width, int height, int* x, int* y) {
-  *x = quadrant % 2 == 0 ? width / 4 : width - 1 - width / 4;
-  *y = quadrant / 2 == 0 ? height / 4 : height - 1 - height / 4;
-}
-
-void ExpectQuadrants(const Decoded& d, const JpegFixture& f, int tolerance) {
-  const int w = d.picture.width, h = d.picture.height;
-  for (int q = 0; q < 4; q++) {
-    int x, y;
-    QuadrantCentre(q, w, h, &x, &y);
-    ExpectNear(PixelAt(d.pixels, w, h, x, y), Expected(f, q), tolerance, f.name);
-  }
-}
-
-const JpegFixture Table[] = {
-    // name                        w   h   colour             sampling progressive restart arithmetic
-    {"baseline 4:2:0",            64, 48, FixtureYcc,       2, 2, false, 0, false},
-    {"baseline 4:2:2",            64, 48, FixtureYcc,       2, 1, false, 0, false},
-    {"baseline 4:4:4",            64, 48, FixtureYcc,       1, 1, false, 0, false},
-    {"progressive 4:2:0",         64, 48, FixtureYcc,       2, 2, true,  0, false},
-    {"progressive 4:4:4",         64, 48, FixtureYcc,       1, 1, true,  0, false},
-    {"odd size, partial MCUs",    61, 47, FixtureYcc,       2, 2, false, 0, false},
-    {"greyscale",                 64, 48, FixtureGrey,      1, 1, false, 0, false},
-    {"greyscale progressive",     64, 48, FixtureGrey,      1, 1, true,  0, false},
-    {"CMYK",                      64, 48, FixtureCmyk,      1, 1, false, 0, false},
-    {"CMYK, Adobe inverted",      64, 48, FixtureCmykAdobe, 1, 1, false, 0, false},
-    {"YCCK, Adobe inverted",      64, 48, FixtureYcckAdobe, 2, 2, false, 0, false},
-    {"restart every MCU row",     64, 48, FixtureYcc,       2, 2, false, 1, false},
-    {"arithmetic coding",         64, 48, FixtureYcc,       2, 2, false, 0, true},
-    {"arithmetic progressive",    64, 48, FixtureYcc,       2, 2, true,  0, true},
-};
-
 TEST(JpegTurboDecoder, DecodesEveryFormOfTheTableAtFullSize) {
-  for (const JpegFixture& f : Table) {
+  for (const JpegFixture& f : FixtureTable) {
     SCOPED_TRACE(f.name);
     Decoded d = Decode(MakeJpeg(f));
     ASSERT_EQ(d.outcome, JpegDecoded);
@@ -113,7 +34,8 @@ TEST(JpegTurboDecoder, DecodesEveryFormOfTheTableAtFullSize) {
 }
 
 TEST(JpegTurboDecoder, ReducesInsideTheIdctToAnEighthAQuarterAndAHalf) {
-  const JpegFixture picked[] = {Table[0], Table[3], Table[5], Table[6], Table[9], Table[10], Table[12]};
+  const JpegFixture picked[] = {FixtureTable[0], FixtureTable[3], FixtureTable[5],  FixtureTable[6],
+                               FixtureTable[9], FixtureTable[10], FixtureTable[12]};
   for (const JpegFixture& f : picked) {
     for (int32_t scale : {1, 2, 4}) {
       SCOPED_TRACE(testing::Message() << f.name << " at " << scale << "/8");
@@ -164,7 +86,7 @@ class MemoryBytes : public ByteSource {
 };
 
 TEST(JpegTurboDecoder, ItsPixelsTurnUprightAsEveryOrientationTagAsks) {
-  const JpegFixture f = Table[0];
+  const JpegFixture f = FixtureTable[0];
   for (int orientation = 1; orientation <= 8; orientation++) {
     SCOPED_TRACE(orientation);
     const std::vector<uint8_t> file = MakeJpeg(f, ExifOrientationPayload(orientation));
@@ -193,7 +115,7 @@ std::vector<uint8_t> Patched(std::vector<uint8_t> file, long offset, std::vector
 }
 
 TEST(JpegTurboDecoder, RefusesWhatItCannotTakeWithoutAskingForRoom) {
-  const std::vector<uint8_t> good = MakeJpeg(Table[0]);
+  const std::vector<uint8_t> good = MakeJpeg(FixtureTable[0]);
   const long frame = FindMarker(good, 0xC0);  // baseline SOF: FF C0, length, precision, height, width
   const long huffman = FindMarker(good, 0xC4);
   const long scan = FindMarker(good, 0xDA);
@@ -224,7 +146,7 @@ TEST(JpegTurboDecoder, RefusesWhatItCannotTakeWithoutAskingForRoom) {
 }
 
 TEST(JpegTurboDecoder, AClaimAboveTheLimitIsRefusedOnItsHeader) {
-  const JpegFixture f = Table[0];
+  const JpegFixture f = FixtureTable[0];
   const std::vector<uint8_t> file = MakeJpeg(f);
   const int64_t pixels = static_cast<int64_t>(f.width) * f.height;
   // Exactly the limit decodes; one pixel less refuses, with the size measured and no room asked for.
@@ -257,7 +179,7 @@ TEST(JpegTurboDecoder, TheLibrarysOwnMemoryIsLimited) {
 TEST(JpegTurboDecoder, AFileOfEndlessScansIsRefused) {
   // The last scan of a progressive file repeated: each repeat is one more pass over the picture, which the
   // library only warns about.
-  const std::vector<uint8_t> file = MakeJpeg(Table[3]);
+  const std::vector<uint8_t> file = MakeJpeg(FixtureTable[3]);
   long last_scan = -1;
   for (size_t i = 2; i + 1 < file.size(); i++)
     if (file[i] == 0xFF && file[i + 1] == 0xDA) last_scan = static_cast<long>(i);
@@ -296,7 +218,7 @@ TEST(JpegTurboDecoder, AFileCutShortShowsWhatDecodesAndGreyForTheRest) {
 TEST(JpegFuzzSeeds, AreFilesOfTheTableThatDecode) {
   const bool update = std::getenv("VARNHOLT_UPDATE_SEEDS") != nullptr;
   int index = 0;
-  for (JpegFixture f : Table) {
+  for (JpegFixture f : FixtureTable) {
     SCOPED_TRACE(f.name);
     f.width = 32 - (f.width % 2);
     f.height = 24 - (f.height % 2);
