@@ -1,5 +1,6 @@
 #include "shell/pictures/decode_picture_file.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include "shell/pictures/jpeg_turbo_decoder.h"
 
 namespace {
+
+std::atomic<int> jpegs_to_platform{0};
 
 bool IsAddress(const char* path) { return std::strstr(path, "http://") != nullptr; }
 
@@ -78,13 +81,15 @@ int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* ou
   *out = DecodedBuffer{};
   if (!path) return 0;
   int32_t loaded = 0;
-  if (PictureTypeOfName(path, &loaded) == PictureTypeJpeg && !IsAddress(path)) {
+  if (PictureTypeOfName(path, &loaded) == PictureTypeJpeg && !IsAddress(path) && !jpegs_to_platform.load()) {
     const int result = DecodeWithJpegTurbo(path, scale_eighths, out);
     if (result >= 0) return result;
     *out = DecodedBuffer{};
   }
   return DecodeToBuffer(path, CodecFor(path), out);
 }
+
+void SendJpegsToPlatform(int platform) { jpegs_to_platform.store(platform ? 1 : 0); }
 
 void ReleasePictureFile(DecodedBuffer* buffer) {
   if (buffer->heapPixels) {

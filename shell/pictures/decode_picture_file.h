@@ -17,6 +17,10 @@
 int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* out);
 void ReleasePictureFile(DecodedBuffer* buffer);
 
+// Benchmarks: 1 sends every JPEG to the platform's decoder at full size, the path before libjpeg-turbo, so that
+// both are timed in one run; 0 (the start) through libjpeg-turbo. The shell never changes it.
+void SendJpegsToPlatform(int platform);
+
 // What libjpeg-turbo may hold for its own work in one decode (a progressive file's coefficients: about 3 bytes a
 // pixel in 4:2:0, so a picture as large as the store fits). A file needing more goes to the platform's decoder.
 constexpr int64_t JpegLibraryBytes = 384LL << 20;
