@@ -78,14 +78,25 @@ void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell
   out->loaded = 1;
 }
 
-int64_t EstimateDecodeBytes(const char* path) {
+int64_t EstimateDecodeBytes(const char* path, int32_t cell_size) {
   FileBytes file(path);
   const ClaimedSize claim = ReadClaimedSize(file);
   if (!claim.known) return 0;
   if (!PictureFitsStore(claim.width, claim.height)) return -1;
   int64_t size = 0, write_time = 0;
   if (!QueryFileStamp(path, &size, &write_time)) size = 0;
-  // The loader keeps the whole decoded picture, and it is rendered into a 32-bit DIB of the same size.
+  int32_t loaded = 0;
+  uint8_t start[3] = {};
+  if (PictureTypeOfName(path, &loaded) == PictureTypeJpeg && file.ReadAt(0, start, 3) == 3 &&
+      LooksLikeJpeg(start, 3)) {
+    // libjpeg-turbo: the file, the reduced picture, and room for a progressive file's coefficients, which
+    // are kept for the whole picture whatever the scale (about 3 bytes a pixel in 4:2:0).
+    const int32_t scale = CellDecodeScale(file, cell_size);
+    const int64_t reduced = static_cast<int64_t>(JpegScaledSide(static_cast<int32_t>(claim.width), scale)) *
+                            JpegScaledSide(static_cast<int32_t>(claim.height), scale);
+    return reduced * 4 + claim.width * claim.height * 3 + size;
+  }
+  // The platform's loader keeps the whole decoded picture, and it is rendered into a 32-bit DIB of the same size.
   return claim.width * claim.height * 4 * 2 + size;
 }
 

@@ -40,11 +40,12 @@ int DecodeRaster(const char* path, int32_t scale_eighths, RasterUse& use);
 // same float walk over the same pixels), for a cell of cell_size pixels.
 void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell_size, CellPixels* out);
 
-// What a decode of the file at the full path will cost in memory, from the size its header claims: the
-// loader's own copy of the picture, the buffer it is rendered into, and the file. -1 when the header
-// claims more pixels than the picture store holds (the sequential load refuses such a file unopened);
-// 0 when the claim is unknown (the caller then lets the decode run alone).
-int64_t EstimateDecodeBytes(const char* path);
+// What the decode of a cell of cell_size pixels of the file at the full path will cost in memory, from the
+// size its header claims: for a JPEG through libjpeg-turbo, the file, the reduced picture and the library's
+// work; for any other picture, the loader's own copy of the picture, the buffer it is rendered into, and the
+// file. -1 when the header claims more pixels than the picture store holds (the sequential load refuses such
+// a file unopened); 0 when the claim is unknown (the caller then lets the decode run alone).
+int64_t EstimateDecodeBytes(const char* path, int32_t cell_size);
 
 // The scale a JPEG of the file is decoded at for a cell of cell_size pixels: the smallest of 1/8, 1/4, 1/2 and
 // 1 whose longer side still gives every sample the cell takes (from the size its header claims; full size when

@@ -20,7 +20,7 @@ void ThumbnailWork::Request(CellJob job) {
         DecodePool::SuggestedThreads(),
         [budget](const CellJob& job, CellPixels* out) {
           // Refused from its header like the sequential load; otherwise wait for room in the budget.
-          const int64_t cost = EstimateDecodeBytes(job.path.c_str());
+          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), job.cellSize);
           if (cost < 0) return;
           DecodeBudget::Grant grant(*budget, cost);
           DecodeCell(job.path.c_str(), job.cellSize, out);

@@ -117,4 +117,20 @@ TEST_F(DecodePictureFileTest, ACellDecodesAJpegAtTheSmallestScaleThatStillFillsI
   }
 }
 
+TEST_F(DecodePictureFileTest, AReducedJpegIsChargedForWhatItsDecodeHolds) {
+  // The same JPEG under a name the platform's loader gets (a full picture and the buffer it is rendered into)
+  // and under its own (the reduced picture, and room for a progressive file's coefficients).
+  const JpegFixture large = {"large", 1600, 1200, FixtureYcc, 2, 2, true, 0, false};
+  const std::vector<uint8_t> file = MakeJpeg(large, {}, 90);
+  FakeAddFile("D:\\pics\\large.jpg", file);
+  FakeAddFile("D:\\pics\\large.bmp", file);
+  const int64_t pixels = 1600 * 1200;
+  const int64_t reduced = EstimateDecodeBytes("D:\\pics\\large.jpg", 140);
+  EXPECT_GE(reduced, pixels * 3 + static_cast<int64_t>(file.size()));
+  EXPECT_LT(reduced, pixels * 4);
+  EXPECT_EQ(EstimateDecodeBytes("D:\\pics\\large.bmp", 140), pixels * 8 + static_cast<int64_t>(file.size()));
+  // A cell large enough to need the full picture is charged for it too.
+  EXPECT_GE(EstimateDecodeBytes("D:\\pics\\large.jpg", 4000), pixels * 7);
+}
+
 }  // namespace
