@@ -13,7 +13,8 @@
 // Decodes the file at the full path. A file named .jpg or .jpeg whose bytes are a JPEG decodes at
 // scale_eighths of its sides (1, 2, 4 or 8; a refused one at full size through the platform); out then holds
 // the size it decoded to. 1 with the pixels in out, else 0 (out->measured says whether the size was read).
-// Call ReleasePictureFile afterwards whatever the result. Any thread may call it, as DecodeToBuffer.
+// Call ReleasePictureFile afterwards, on the same thread, whatever the result. Any thread may call it, as
+// DecodeToBuffer; each keeps the buffer of its JPEG decodes for the next one (up to a photo of 24 megapixels).
 int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* out);
 void ReleasePictureFile(DecodedBuffer* buffer);
 
