@@ -133,4 +133,23 @@ TEST_F(DecodePictureFileTest, AReducedJpegIsChargedForWhatItsDecodeHolds) {
   EXPECT_GE(EstimateDecodeBytes("D:\\pics\\large.jpg", 4000), pixels * 7);
 }
 
+TEST_F(DecodePictureFileTest, ADecodeWhileTheThreadsBufferIsLentGetsOneOfItsOwn) {
+  const JpegFixture small = {"small", 32, 24, FixtureGrey, 1, 1, false, 0, false};
+  FakeAddFile("D:\\pics\\photo.jpg", MakeJpeg(Photo));
+  FakeAddFile("D:\\pics\\small.jpg", MakeJpeg(small));
+  DecodedBuffer first, second;
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\photo.jpg", JpegFullScale, &first), 1);
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", JpegFullScale, &second), 1);
+  EXPECT_NE(first.pixels, second.pixels);
+  // The first picture is whole beside the second: its top left quadrant (the last rows, bottom row first).
+  const uint8_t* top_left = first.pixels + (static_cast<size_t>(Photo.height - 1) * Photo.width) * 4;
+  ExpectNear({top_left[2], top_left[1], top_left[0]}, Quadrants[0], 8);
+  ReleasePictureFile(&second);
+  ReleasePictureFile(&first);
+  // Both given back: the next decode goes on as usual.
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", JpegFullScale, &second), 1);
+  EXPECT_EQ(second.width, small.width);
+  ReleasePictureFile(&second);
+}
+
 }  // namespace
