@@ -155,7 +155,10 @@ JpegOutcome RunDecode(DecodeState* state) {
     for (JDIMENSION i = 0; i < count; i++)
       state->rows[i] = out->pixels + static_cast<size_t>(info->output_height - 1 - (first + i)) * stride;
     const JDIMENSION read = jpeg_read_scanlines(info, state->rows, count);
-    if (read == 0) break;  // a memory source never suspends; nothing more will come
+    if (read == 0) {  // a memory source never suspends: rows that will not come are a refusal
+      jpeg_destroy_decompress(info);
+      return JpegRefused;
+    }
     if (state->cmyk)
       for (JDIMENSION i = 0; i < read; i++) CmykRowToBgrx(state->rows[i], out->width, state->inverted);
   }
