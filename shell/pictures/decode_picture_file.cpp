@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "shell/library/files_platform.h"
-#include "shell/library/texture_loader.h"
+#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
 
 namespace {

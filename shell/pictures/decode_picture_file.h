@@ -6,7 +6,7 @@
 // first, not yet turned upright.
 #include <cstdint>
 
-#include "shell/library/picture_decoder.h"
+#include "shell/pictures/picture_decoder.h"
 
 // ---- Implemented once (decode_picture_file.cpp) ----
 

@@ -1,12 +1,14 @@
 #pragma once
-// Decoding one thumbnail cell away from the main thread: the picture goes through the same platform
-// decoder as TextureLoader::DecodePicture, into a buffer of the calling thread's own, is turned upright
-// there, and is sampled straight from that buffer into the cell's samples. Nothing touches the picture store, PictureInfo or
-// the process's current directory, so any number of threads may decode at once.
+// Decoding one thumbnail cell away from the main thread: the picture goes through the same decoder as
+// TextureLoader::DecodePicture (DecodePictureFile: a JPEG through libjpeg-turbo, here reduced in the IDCT to
+// what the cell takes; anything else through the platform's decoder), into a buffer of the calling thread's
+// own, is turned upright there, and is sampled straight from that buffer into the cell's samples. Nothing
+// touches the picture store, PictureInfo or the process's current directory, so any number of threads may
+// decode at once.
 #include <cstdint>
 #include <vector>
 
-#include "shell/library/picture_header.h"
+#include "shell/pictures/picture_header.h"
 
 // A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
 // sample first, row after row; each sample becomes a 2 x 2 block of the cell. loaded is 0 for an entry

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "shell/library/cell_decode.h"
-#include "shell/library/fake/fake_decoder.h"
-#include "shell/library/texture_loader.h"
+#include "shell/thumbnails/cell_decode.h"
+#include "shell/pictures/fake/fake_decoder.h"
+#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
-#include "tests/library/library_fixture.h"
-#include "tests/library/picture_bytes.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/pictures/jpeg_fixtures.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/library/exif_orientation.h"
-#include "shell/library/picture_orientation.h"
+#include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
-#include "tests/library/picture_bytes.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/pictures/jpeg_decode_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
 

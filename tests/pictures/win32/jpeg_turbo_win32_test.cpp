@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "shell/app/app_state.h"
-#include "shell/library/cell_decode.h"
-#include "shell/library/exif_orientation.h"
-#include "shell/library/picture_decoder.h"
-#include "shell/library/picture_orientation.h"
-#include "shell/library/texture_loader.h"
+#include "shell/thumbnails/cell_decode.h"
+#include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/picture_decoder.h"
+#include "shell/pictures/picture_orientation.h"
+#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/decode_picture_file.h"
-#include "tests/library/win32/win_library_fixture.h"
+#include "tests/support/win32/win_library_fixture.h"
 #include "tests/pictures/jpeg_decode_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
 
