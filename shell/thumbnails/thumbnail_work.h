@@ -62,6 +62,8 @@ class ThumbnailWork {
   // Tests and benchmarks: joins the workers and forgets the cache and the keys on their way; the next
   // request starts the workers again.
   void Reset();
+  // Benchmarks: the number of workers the next start makes (after Reset); 0 for DecodePool::SuggestedThreads.
+  void UseThreads(int threads) { threads_ = threads; }
 
  private:
   DecodePool::WakeFunction wake_;
@@ -71,4 +73,5 @@ class ThumbnailWork {
   // Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice.
   std::unordered_set<std::string> inFlight_;
   std::unique_ptr<DecodePool> pool_;
+  int threads_ = 0;
 };
