@@ -12,7 +12,7 @@
 // - the workers' decodes together hold at most DecodeBudgetBytes, estimated from each file's header
 //   (EstimateDecodeBytes): through the platform's loader its copy, the DIB and the file, so two BMPs of
 //   6000 x 4000 at once; a JPEG reduced through libjpeg-turbo the file, the small picture and room for
-//   progressive coefficients, so five photos of 6000 x 4000 or nine of 4000 x 3000. A picture larger than
+//   progressive coefficients, so four photos of 6000 x 4000 or nine of 4000 x 3000. A picture larger than
 //   the budget decodes alone.
 #include <cstdint>
 #include <memory>
