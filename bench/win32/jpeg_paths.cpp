@@ -19,13 +19,11 @@
 #include "shell/app/shell.h"
 #include "shell/library/folders.h"
 #include "shell/pictures/decode_picture_file.h"
+#include "shell/render/hit_ids.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
-
-constexpr int32_t ThumbnailIdBase = 4000;
-constexpr int32_t RowIdBase = 12000;
 
 const char* PathName(int platform) { return platform ? "platform loader" : "libjpeg-turbo"; }
 
@@ -40,7 +38,7 @@ int FirstJpeg() {
   PictureInfo info = {};
   TextureLoader classifier;
   for (int n = 1; n <= App.FolderTable.count; n++) {
-    classifier.ClassifyPicture(App.FolderTable.names[n], &info);
+    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &info);
     if (info.type == PictureTypeJpeg) return n;
   }
   return 0;
@@ -90,7 +88,7 @@ double LargePreview(int entry) {
   AskForGrid(entry);
   BuildGridPage();
   RunFrame();
-  if (!PointAt(ThumbnailIdBase + entry)) return -1.0;
+  if (!PointAt(ThumbnailId(entry))) return -1.0;
   const double seconds = ClickAndShow();
   const bool opened = App.PreviewOpen == 1;
   App.PreviewOpen = 0;
@@ -103,7 +101,7 @@ double SmallPreview(int entry) {
   App.Selection = 1;
   App.GridRedraw = 0;
   RunFrame();
-  if (!PointAt(RowIdBase + entry)) return -1.0;
+  if (!PointAt(RowId(entry))) return -1.0;
   const double seconds = ClickAndShow();
   const bool shown = App.Selection == entry && App.PreviewShown == 1;
   App.ListView = 0;
