@@ -1,12 +1,13 @@
 """The peer viewers' cold page of the same pictures (scripts/bench.sh runs this after install-peers.sh).
 
-    python3 bench/peers_bench.py --pictures DIR [--runs 3]
+    python3 bench/peers_bench.py --pictures DIR [--runs 3] [--only NAME] [--tag TAG]
 
 Each peer starts on a private display of the bench's size with an empty cache and configuration (a fresh
 HOME and XDG folders every run) on the benchmark's 18 JPEGs in its thumbnail view: qimgv on the folder (it
 opens in its folder view), nsxiv -t and feh -t on the files. The page counts as shown at the last change
 of the screen before it stays still for 2 s, timed from the start of the program; the figure is the median
-of the runs. Prints "figure peer_<name>_page <seconds> s" lines; a peer that is not installed is skipped.
+of the runs. Prints "figure peer_<name>_page <seconds> s" lines (peer_<name>_<tag>_page with --tag, for
+another set of pictures); a peer that is not installed is skipped.
 """
 import argparse
 import os
@@ -59,16 +60,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--pictures", required=True)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--only", help="measure this peer alone")
+    parser.add_argument("--tag", help="a word put into the figure names (another set of pictures)")
     args = parser.parse_args()
+    figure_name = "peer_%s_" + (args.tag + "_" if args.tag else "") + "page"
     for name, argv in commands(os.path.abspath(args.pictures)):
+        if args.only and name != args.only:
+            continue
         if shutil.which(argv[0]) is None:
             print("%s: not installed, not measured" % name)
             continue
         times = [cold_page(argv) for _ in range(args.runs)]
-        print("%s: cold page %s" % (name, " ".join("-" if t is None else "%.3f s" % t for t in times)))
+        print("%s: cold page%s %s" % (name, " (%s)" % args.tag if args.tag else "",
+                                        " ".join("-" if t is None else "%.3f s" % t for t in times)))
         measured = [t for t in times if t is not None]
         if measured:
-            print("figure peer_%s_page %.6g s" % (name, statistics.median(measured)))
+            print("figure %s %.6g s" % (figure_name % name, statistics.median(measured)))
         sys.stdout.flush()
     return 0
 

@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32"))
 from grid_fill_report import grid_fill_rows  # noqa: E402
+from jpeg_paths_report import jpeg_rows  # noqa: E402
 
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
@@ -214,6 +215,8 @@ def main(argv):
                    int(windows["grid_decode_failures"]))
     out.append("")
     out.extend(grid_fill_rows(windows, fmt, verdict))
+    out.append("")
+    out.extend(jpeg_rows(windows, shell, fmt, verdict))
     print("\n".join(out))
     return 0
 

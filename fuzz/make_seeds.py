@@ -7,7 +7,9 @@ and strings and byte runs from the FRONT. ConsumeRandomLengthString reads a back
 backslash as one backslash, and a backslash followed by anything else as the end of the string. The seeds
 below are built with those rules so that the fuzzers start from realistic paths and command lines.
 
-Files named other than seed-* in the corpus folders are regression inputs of fixed bugs; keep them.
+Files named other than seed-* in the corpus folders are regression inputs of fixed bugs; keep them. The JPEG
+decoder's starting files (fuzz_jpeg_decode/fixture-*) are real JPEGs, written by libjpeg's compressor in the
+decoder's tests: VARNHOLT_UPDATE_SEEDS=1 build/native/test_pictures --gtest_filter='JpegFuzzSeeds*'.
 Run: python3 fuzz/make_seeds.py
 """
 import os

@@ -70,6 +70,19 @@ if [ ! -s "$large" ]; then
   convert -seed 1 -size 1500x1000 plasma:fractal -resize '6000x4000!' -quality 90 "$large"
 fi
 
+# The cold pages of photos as cameras take them: 18 JPEGs of 4000 x 3000 with photo-like grain, made once.
+photos=$win_dir/bench-photos-4000
+mkdir -p "$photos"
+missing=()
+for i in $(seq -w 1 18); do
+  [ -s "$photos/camera_$i.jpg" ] || missing+=("$i")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bench: making ${#missing[@]} camera-sized pictures" >&2
+  printf '%s\n' "${missing[@]}" | xargs -P 4 -I{} convert -seed {} -size 1000x750 plasma:fractal \
+    -resize '4000x3000!' -attenuate 0.4 +noise Gaussian -quality 90 "$photos/camera_{}.jpg"
+fi
+
 # 3. Windows: the benchmark program under Wine on a private display, run in the pictures' folder.
 win_out=$win_dir/bench-windows.txt
 rm -f "$win_out"
@@ -78,7 +91,8 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
    cmake --build "$win_dir" -j8 --target varnholt_bench Varnholt >/dev/null; then
   echo "bench: running the Windows benchmark under Wine (a few minutes under emulation)" >&2
   (cd "$pictures" && VARNHOLT_WINE_EXEC_TIMEOUT=${VARNHOLT_WINE_EXEC_TIMEOUT:-900} \
-     "$root/tests/bench/wine-exec" "$win_dir/varnholt_bench.exe" "$seconds" "$rounds") \
+     "$root/tests/bench/wine-exec" "$win_dir/varnholt_bench.exe" "$seconds" "$rounds" \
+       "..\\bench-large\\large_6000x4000.jpg" "..\\bench-photos-4000") \
      >"$win_out" 2>"$win_dir/bench-windows.stderr" || status=1
   grep -v '^figure ' "$win_out" | sed 's/^/  wine: /' >&2
 
@@ -97,6 +111,8 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
   echo "bench: timing the peer viewers' cold page" >&2
   PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
     --pictures "$pictures" >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
+  PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
+    --pictures "$photos" --only qimgv --tag 4000 >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
   grep '^[a-z]*: cold page' "$shell_out" | sed 's/^/  peers: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2

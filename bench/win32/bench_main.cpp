@@ -3,6 +3,7 @@
 // performance counter.
 //
 //   varnholt_bench.exe [seconds per screen] [grid rounds] [a large picture for the memory figures]
+//                      [a folder of 18 JPEGs of 4000 x 3000 for the JPEG paths]
 //   varnholt_bench.exe present <frames per second> <seconds>   presentation alone, for the shell's
 //                                                              processor-use reference
 //
@@ -110,6 +111,15 @@ int main(int argc, char** argv) {
       large_path[0] = 0;
     }
     if (!MeasureGridFill(rounds, large_path[0] ? large_path : nullptr)) std::printf("warning: no grid fill figures\n");
+    // The JPEG paths: the start folder's pictures and the camera-sized ones scripts/bench.sh makes beside it.
+    char photos_1600[MAX_PATH] = {}, photos_4000[MAX_PATH] = {};
+    std::snprintf(photos_1600, sizeof photos_1600, "%s", App.BrowsedFolder);
+    if (!GetFullPathNameA(argc > 4 ? argv[4] : "..\\bench-photos-4000", sizeof photos_4000, photos_4000, nullptr) ||
+        GetFileAttributesA(photos_4000) == INVALID_FILE_ATTRIBUTES) {
+      std::printf("note: no folder of 4000 x 3000 photos; the JPEG path figures are left out\n");
+    } else {
+      MeasureJpegPaths(rounds, photos_1600, photos_4000);
+    }
   }
   if (status == 0 && !MeasureFrameRates(seconds_per_screen)) status = 1;
 

@@ -41,3 +41,9 @@ void AskForGrid(int grid_start);
 // The rebuild the main loop does when the grid is asked for, run until the workers filled the page's last
 // cell (the loop's FillGridPage, once a millisecond).
 void BuildGridPage();
+
+// JPEGs through libjpeg-turbo against the platform's picture loader (the path before it), alternating in one
+// run: cold grid pages of the 18 JPEGs of 1600 x 1200 in photos_1600 and of the 18 of 4000 x 3000 in
+// photos_4000, the large and the small preview of a 4000 x 3000 photo from the click; then the cold pages
+// with 4, 6 and all logical processors but one as decode workers.
+void MeasureJpegPaths(int rounds, const char* photos_1600, const char* photos_4000);

@@ -21,6 +21,9 @@ struct DecodedBuffer {
   // height then hold that size.
   int32_t measured;
   void* platform;  // what the decoder keeps until ReleaseDecodedBuffer
+  // Not 0: pixels belong to the portable JPEG decoder, which takes them back in ReleasePictureFile
+  // (decode_picture_file.h); 0: to the platform's decoder, which takes them back in ReleaseDecodedBuffer.
+  int32_t portableOwner;
 };
 
 // ---- Implemented per platform (win32/decode_picture_win32.cpp, fake/fake_decoder.cpp) ----

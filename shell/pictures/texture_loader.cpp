@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "shell/library/files_platform.h"
+#include "shell/pictures/decode_picture_file.h"
+#include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_header.h"
 #include "shell/pictures/picture_orientation.h"
@@ -122,15 +124,16 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
 int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
   *size = DecodedSize{};
   if (!path || !target) return 0;
-  // 1. Decode at full size into the decoder's own buffer; target keeps what it holds until step 4.
+  // 1. Decode at full size into the decoder's own buffer (a JPEG through libjpeg-turbo); target keeps what it
+  //    holds until step 4.
   DecodedBuffer decoded = {};
-  int ok = DecodeToBuffer(path, CodecFor(path), &decoded);
+  int ok = DecodePictureFile(path, JpegFullScale, &decoded);
   size->width = decoded.width;
   size->height = decoded.height;
   size->measured = decoded.measured;
   const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
   if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
-    ReleaseDecodedBuffer(&decoded);
+    ReleasePictureFile(&decoded);
     return 0;
   }
   // 2. The orientation the file records.
@@ -141,7 +144,7 @@ int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacit
   //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
   int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
-  ReleaseDecodedBuffer(&decoded);
+  ReleasePictureFile(&decoded);
   return 1;
 }
 

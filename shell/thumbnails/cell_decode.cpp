@@ -1,9 +1,12 @@
 #include "shell/thumbnails/cell_decode.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "shell/library/files_platform.h"
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_header.h"
 #include "shell/pictures/picture_orientation.h"
@@ -28,13 +31,13 @@ class CellSampler : public RasterUse {
 
 }  // namespace
 
-int DecodeRaster(const char* path, RasterUse& use) {
+int DecodeRaster(const char* path, int32_t scale_eighths, RasterUse& use) {
   if (!path) return 0;
-  // 1. The platform's decoder into its own buffer, as DecodeInto does.
+  // 1. The decoder into its own buffer, as DecodeInto does, a JPEG reduced as asked.
   DecodedBuffer decoded = {};
-  if (!DecodeToBuffer(path, CodecFor(path), &decoded) || !decoded.pixels ||
+  if (!DecodePictureFile(path, scale_eighths, &decoded) || !decoded.pixels ||
       !PictureFitsStore(decoded.width, decoded.height)) {
-    ReleaseDecodedBuffer(&decoded);
+    ReleasePictureFile(&decoded);
     return 0;
   }
   // 2. Upright, in the decoder's buffer when the turn can be made there; otherwise (no room for the
@@ -53,7 +56,7 @@ int DecodeRaster(const char* path, RasterUse& use) {
     UprightSize(applied, decoded.width, decoded.height, &width, &height);
   }
   use.Use(pixels, width, height);
-  ReleaseDecodedBuffer(&decoded);
+  ReleasePictureFile(&decoded);
   return 1;
 }
 
@@ -75,15 +78,35 @@ void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell
   out->loaded = 1;
 }
 
-int64_t EstimateDecodeBytes(const char* path) {
+int64_t EstimateDecodeBytes(const char* path, int32_t cell_size) {
   FileBytes file(path);
   const ClaimedSize claim = ReadClaimedSize(file);
   if (!claim.known) return 0;
   if (!PictureFitsStore(claim.width, claim.height)) return -1;
   int64_t size = 0, write_time = 0;
   if (!QueryFileStamp(path, &size, &write_time)) size = 0;
-  // The loader keeps the whole decoded picture, and it is rendered into a 32-bit DIB of the same size.
+  int32_t loaded = 0;
+  uint8_t start[3] = {};
+  if (PictureTypeOfName(path, &loaded) == PictureTypeJpeg && file.ReadAt(0, start, 3) == 3 &&
+      LooksLikeJpeg(start, 3)) {
+    // libjpeg-turbo: the file, the reduced picture, and room for a progressive file's coefficients, which
+    // are kept for the whole picture whatever the scale (about 3 bytes a pixel in 4:2:0).
+    const int32_t scale = CellDecodeScale(file, cell_size);
+    const int64_t reduced = static_cast<int64_t>(JpegScaledSide(static_cast<int32_t>(claim.width), scale)) *
+                            JpegScaledSide(static_cast<int32_t>(claim.height), scale);
+    return reduced * 4 + claim.width * claim.height * 3 + size;
+  }
+  // The platform's loader keeps the whole decoded picture, and it is rendered into a 32-bit DIB of the same size.
   return claim.width * claim.height * 4 * 2 + size;
+}
+
+int32_t CellDecodeScale(ByteSource& file, int32_t cell_size) {
+  const ClaimedSize claim = ReadClaimedSize(file);
+  if (!claim.known || claim.width <= 0 || claim.height <= 0 || claim.width > INT32_MAX || claim.height > INT32_MAX)
+    return JpegFullScale;
+  // The walk of SampleCell takes cell_size / 2 samples along the longer side, and float accumulation one more.
+  return JpegScaleForLongerSide(static_cast<int32_t>(claim.width), static_cast<int32_t>(claim.height),
+                                cell_size / 2 + 1);
 }
 
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out) {
@@ -92,5 +115,5 @@ void DecodeCell(const char* path, int32_t cell_size, CellPixels* out) {
   FileBytes file(path);
   if (ClaimsMoreThanStore(file)) return;
   CellSampler sampler(cell_size, out);
-  if (DecodeRaster(path, sampler) != 1) *out = CellPixels();
+  if (DecodeRaster(path, CellDecodeScale(file, cell_size), sampler) != 1) *out = CellPixels();
 }

@@ -3,13 +3,15 @@
 #include "shell/pictures/picture_decoder.h"
 
 int DecodePool::SuggestedThreads() {
-  // Half the logical processors (the physical cores where each runs two threads), at least two where
-  // there are two: measured under Wine on 8 logical processors, 8 workers filled a page no faster than 4
-  // and burnt twice the processor time (the decoders contend inside the platform), and the main loop
-  // and the presentation need a processor of their own. hardware_concurrency is 0 when it cannot tell.
+  // All logical processors but two, at least two where there are two: the main loop and the presentation
+  // (Mesa's own threads under Wine) keep a processor each. Measured under Wine on 8 logical processors with
+  // JPEGs through libjpeg-turbo (make bench, docs/PERFORMANCE.md): a page of 18 photos of 4000 x 3000 filled
+  // soonest with 6 workers, 4 left processors idle and 7 gained nothing. (Through the platform's loader,
+  // which the other pictures still take, decoders contend inside the platform past about four; the decode
+  // budget and the page's short length bound what that costs.) hardware_concurrency is 0 when it cannot tell.
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
   if (processors < 2) return 1;
-  int threads = processors / 2 < 2 ? 2 : processors / 2;
+  int threads = processors - 2 < 2 ? 2 : processors - 2;
   return threads > MaxThreads ? MaxThreads : threads;
 }
 

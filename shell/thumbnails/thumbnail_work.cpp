@@ -17,10 +17,10 @@ void ThumbnailWork::Request(CellJob job) {
   if (!pool_) {
     std::shared_ptr<DecodeBudget> budget = budget_;
     pool_ = std::make_unique<DecodePool>(
-        DecodePool::SuggestedThreads(),
+        threads_ > 0 ? threads_ : DecodePool::SuggestedThreads(),
         [budget](const CellJob& job, CellPixels* out) {
           // Refused from its header like the sequential load; otherwise wait for room in the budget.
-          const int64_t cost = EstimateDecodeBytes(job.path.c_str());
+          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), job.cellSize);
           if (cost < 0) return;
           DecodeBudget::Grant grant(*budget, cost);
           DecodeCell(job.path.c_str(), job.cellSize, out);
@@ -51,7 +51,10 @@ void ThumbnailWork::DropAhead() {
   for (const std::string& key : pool_->DropAhead()) inFlight_.erase(key);
 }
 
-int ThumbnailWork::Threads() const { return pool_ ? pool_->Threads() : DecodePool::SuggestedThreads(); }
+int ThumbnailWork::Threads() const {
+  if (pool_) return pool_->Threads();
+  return threads_ > 0 ? threads_ : DecodePool::SuggestedThreads();
+}
 
 void ThumbnailWork::Stop() {
   if (pool_) pool_->Halt();

@@ -9,9 +9,11 @@
 // Memory, for a 32-bit process whose picture store alone takes 400 MB:
 // - the cell cache keeps at most CellCacheBytes of finished cells: 64 MiB is about 4,000 cells of 140
 //   pixels (70 x 70 samples) or 540 cells of 400, dozens of pages at any size;
-// - the workers' decodes together hold at most DecodeBudgetBytes (estimated from each file's header: the
-//   loader's copy, the DIB and the file): two 6000 x 4000 photos at once, or eighteen of 1600 x 1200; a
-//   larger picture decodes alone.
+// - the workers' decodes together hold at most DecodeBudgetBytes, estimated from each file's header
+//   (EstimateDecodeBytes): through the platform's loader its copy, the DIB and the file, so two BMPs of
+//   6000 x 4000 at once; a JPEG reduced through libjpeg-turbo the file, the small picture and room for
+//   progressive coefficients, so four photos of 6000 x 4000 or nine of 4000 x 3000. A picture larger than
+//   the budget decodes alone.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +64,8 @@ class ThumbnailWork {
   // Tests and benchmarks: joins the workers and forgets the cache and the keys on their way; the next
   // request starts the workers again.
   void Reset();
+  // Benchmarks: the number of workers the next start makes (after Reset); 0 for DecodePool::SuggestedThreads.
+  void UseThreads(int threads) { threads_ = threads; }
 
  private:
   DecodePool::WakeFunction wake_;
@@ -71,4 +75,5 @@ class ThumbnailWork {
   // Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice.
   std::unordered_set<std::string> inFlight_;
   std::unique_ptr<DecodePool> pool_;
+  int threads_ = 0;
 };

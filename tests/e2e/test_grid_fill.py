@@ -6,7 +6,8 @@
    `[` - and every picture cell shows a thumbnail. (The Windows-side tests compare the workers' cells
    with the sequential rebuild's pixel for pixel; here the pages must agree with each other.)
 2. Esc while a page of eighteen 6000 x 4000 pictures fills ends the shell with 0 at once: no decode holds
-   it up.
+   it up. The pictures are progressive and full of grain, so that even reduced in the DCT each takes
+   seconds: libjpeg-turbo must still read every coefficient of every scan.
 
 The shell runs on a 1920x1080 desktop with the half-size layout: a 960x540 frame enlarged twice at 0,0.
 Cell (i, j) of 140 pixels has its lower-left frame corner at (140 i + 10, 369 - 140 j) in the frame.
@@ -124,11 +125,12 @@ class GridFill(unittest.TestCase):
     def test_escape_during_a_fill_ends_at_once(self):
         make_pictures(self.folder, 1, "1500x1000", "seed")
         seed = os.path.join(self.folder, "seed01.jpg")
-        subprocess.run(["convert", seed, "-resize", "6000x4000!", "-quality", "90",
-                        os.path.join(self.folder, "big01.jpg")], check=True)
+        subprocess.run(["convert", seed, "-resize", "6000x4000!", "-attenuate", "1.0", "+noise", "Gaussian",
+                        "-interlace", "JPEG", "-quality", "95", os.path.join(self.folder, "big01.jpg")], check=True)
         os.remove(seed)
+        # Eighteen names of one file (about 30 MB): each is a cell of its own.
         for i in range(2, 19):
-            shutil.copyfile(os.path.join(self.folder, "big01.jpg"), os.path.join(self.folder, "big%02d.jpg" % i))
+            os.link(os.path.join(self.folder, "big01.jpg"), os.path.join(self.folder, "big%02d.jpg" % i))
         with Bench() as b:
             proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
             self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))

@@ -111,6 +111,10 @@ class GridFillTest : public ShellTest {
       gate->AwaitReleased();
     }
     ResetGridWork();
+    // Workers the shell let go at its exit end once released; they must be gone before the next test (or the
+    // process's exit) tears down what they still read.
+    for (int i = 0; i < 5000 && FakeDecodeThreads.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     FakeRasterHook = nullptr;
     ShellTest::TearDown();
     ResetFakeFiles();

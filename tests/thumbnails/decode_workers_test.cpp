@@ -311,7 +311,7 @@ TEST_F(CellDecodeTest, GivesAnEmptyCellForEveryFileThatCannotBeShown) {
   }
   // The over-large claim was refused from its header, before the decoder was asked.
   EXPECT_EQ(FakeRasterDecodes.load() - decodes_before, 4);
-  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\claims.bmp"), -1);
-  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\text.jpg"), 0);
-  EXPECT_GE(EstimateDecodeBytes("D:\\p\\good.bmp"), 4 * 2 * 4 * 2);
+  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\claims.bmp", 140), -1);
+  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\text.jpg", 140), 0);
+  EXPECT_GE(EstimateDecodeBytes("D:\\p\\good.bmp", 140), 4 * 2 * 4 * 2);
 }

@@ -173,8 +173,10 @@ int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
   return 1;
 }
 
-void BeginDecodeThread() {}
-void EndDecodeThread() {}
+std::atomic<int> FakeDecodeThreads{0};
+
+void BeginDecodeThread() { FakeDecodeThreads++; }
+void EndDecodeThread() { FakeDecodeThreads--; }
 void SetDecodeThreadBackground(int) {}
 
 void ReleaseDecodedBuffer(DecodedBuffer* buffer) {

@@ -8,3 +8,6 @@
 extern std::function<void(const char* path)> FakeRasterHook;
 // How many times DecodeToBuffer was called (a cached cell opens no file).
 extern std::atomic<int> FakeRasterDecodes;
+// Decode threads begun and not yet ended (BeginDecodeThread, EndDecodeThread): a test waits for the workers
+// the shell let go at its exit before its process ends beside them.
+extern std::atomic<int> FakeDecodeThreads;

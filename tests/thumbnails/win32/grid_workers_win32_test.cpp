@@ -9,6 +9,7 @@
 
 #include "shell/app/shell.h"
 #include "shell/display/display.h"
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 #include "tests/support/picture_bytes.h"
@@ -19,8 +20,13 @@ namespace {
 
 class GridWorkersTest : public WinLibraryTest {
  protected:
+  // The workers' cells must equal the sequential rebuild's pixel for pixel, so both decode through the same
+  // decoder at full size: the platform's. Through libjpeg-turbo a worker decodes a JPEG reduced in the IDCT,
+  // which differs from sampling the full picture within the IDCT's rounding (tests/pictures/win32 checks by
+  // how much).
   void SetUp() override {
     WinLibraryTest::SetUp();
+    SendJpegsToPlatform(1);
     ResetGridWork();
     App.Thumbnails = new ThumbnailWork(WakeMainLoop);
     pics = root + "\\pics";
@@ -29,6 +35,7 @@ class GridWorkersTest : public WinLibraryTest {
   }
   void TearDown() override {
     ResetGridWork();
+    SendJpegsToPlatform(0);
     WinLibraryTest::TearDown();
   }
   void UseGrid(int width, int height, int cell) {

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds libjpeg-turbo for the Windows programs: Debian's source package of the pinned version, compiled with
+# the mingw-w64 toolchains for i686 and x86_64 as static libraries with its SIMD code (nasm). The results are
+# kept outside the tree, in $VARNHOLT_CACHE (default ~/.cache/varnholt), one folder per version and
+# architecture; a folder that is complete is used as it is, so only a change of version builds again.
+#
+#   bash scripts/build-libjpeg-turbo.sh            build what is missing
+#   bash scripts/build-libjpeg-turbo.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#
+# The native build uses Debian's own development package of the same version (libjpeg62-turbo-dev).
+set -euo pipefail
+
+VERSION=2.1.5             # the upstream version; any Debian revision of it will do
+cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
+arches=(i686 x86_64)
+
+prefix_of() { echo "$cache/libjpeg-turbo-$VERSION-$1"; }
+
+if [ "${1:-}" = "--prefix" ]; then
+  prefix_of "$2"
+  exit 0
+fi
+
+missing=()
+for arch in "${arches[@]}"; do
+  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# apt's source client needs a source entry. Derived from the machine's own entries for binary packages: the
+# same URIs, suites, components and options with the deb-src type, written where apt reads them and nowhere
+# else (one file for the deb822 entries, one for the one-line ones).
+source_entries=/etc/apt/sources.list.d/varnholt-deb-src
+if ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep -q "^Version: .*$VERSION"; then
+  stanzas="" lines=""
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && [ "$file" != "$source_entries.sources" ] || continue
+    # Paragraph by paragraph: those whose Types include deb become deb-src.
+    stanzas+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                    /(^|\n)Types:[^\n]*[ \t]deb([ \t]|\n|$)/ {
+                      gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$file")
+    stanzas+=$'\n\n'
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] && [ "$file" != "$source_entries.list" ] || continue
+    lines+=$(sed -nE 's/^[ \t]*deb[ \t]+/deb-src /p' "$file")
+    lines+=$'\n'
+  done
+  printf '%s' "$stanzas" | $sudo tee "$source_entries.sources" >/dev/null
+  printf '%s' "$lines" | $sudo tee "$source_entries.list" >/dev/null
+  # An unrelated entry that fails to update must not stop the build; the look-up below decides.
+  $sudo apt-get update -qq || true
+fi
+debian_version=$(apt-cache showsrc libjpeg-turbo | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$VERSION-" | head -n 1)
+if [ -z "$debian_version" ]; then
+  echo "build-libjpeg-turbo: Debian offers no source of libjpeg-turbo $VERSION" >&2
+  exit 1
+fi
+
+for tool in nasm cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "build-libjpeg-turbo: $tool is missing (make deps)" >&2; exit 1; }
+done
+
+# The unpacked source (Debian's patches applied), kept beside the builds so that a second architecture or a
+# lost build folder does not fetch it again.
+source_root="$cache/src"
+source_dir="$source_root/libjpeg-turbo-$VERSION"
+if [ ! -f "$source_dir/CMakeLists.txt" ]; then
+  mkdir -p "$source_root"
+  work=$(mktemp -d "$source_root/fetch.XXXXXX")
+  # apt drops to its own user while it downloads; that user may write in the folder.
+  chmod 777 "$work"
+  (cd "$work" && apt-get source -qq --only-source "libjpeg-turbo=$debian_version" >/dev/null)
+  unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "libjpeg-turbo-*" | head -n 1)
+  [ -n "$unpacked" ] || { echo "build-libjpeg-turbo: apt-get source gave no source folder" >&2; exit 1; }
+  rm -rf "$source_dir"
+  mv "$unpacked" "$source_dir"
+  rm -rf "$work"
+fi
+
+build_one() {
+  local arch=$1 prefix build processor
+  prefix=$(prefix_of "$arch")
+  build="$cache/build/libjpeg-turbo-$VERSION-$arch"
+  case "$arch" in
+    i686) processor=i686 ;;
+    x86_64) processor=AMD64 ;;
+  esac
+  rm -rf "$build" "$prefix"
+  mkdir -p "$build"
+  cat > "$build/toolchain.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+EOF
+  # The install prefix must be absolute: the Windows default (c:/...) makes configure fail.
+  cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_ASM_NASM_COMPILER=nasm \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DWITH_ARITH_DEC=ON -DWITH_ARITH_ENC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
+    > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
+  cmake --build "$build" --target jpeg-static -j 4 > "$build/build.log" 2>&1 \
+    || { tail -n 40 "$build/build.log" >&2; return 1; }
+  mkdir -p "$prefix/include" "$prefix/lib"
+  cp "$build/libjpeg.a" "$prefix/lib/"
+  cp "$source_dir/jpeglib.h" "$source_dir/jmorecfg.h" "$source_dir/jerror.h" "$build/jconfig.h" "$prefix/include/"
+  echo "$debian_version" > "$prefix/.complete"
+  rm -rf "$build"
+}
+
+for arch in "${missing[@]}"; do
+  start=$(date +%s)
+  build_one "$arch"
+  echo "build-libjpeg-turbo: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
+done
