@@ -668,16 +668,9 @@ class NotepadTyping:
         """Types three keys and finds the screen rows they changed: the text line to poll. Returns the strip."""
         self.point_at()
         self.bench.wait_for_focus(self.window)
+        time.sleep(0.3 * TIME_FACTOR)
         w = self._visible_part()
-        # Notepad may still be painting itself on a loaded machine: what changes then is not the typing.
         before = self.bench.region(w.x, w.y, w.width, w.height)
-        deadline = time.monotonic() + 10 * TIME_FACTOR
-        while time.monotonic() < deadline:
-            time.sleep(0.3 * TIME_FACTOR)
-            now = self.bench.region(w.x, w.y, w.width, w.height)
-            if now.rgb == before.rgb:
-                break
-            before = now
         for _ in range(3):
             self.bench.tap(key, hold=0.03)
             time.sleep(0.05)

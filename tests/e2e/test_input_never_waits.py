@@ -64,6 +64,7 @@ class InputNeverWaits(unittest.TestCase):
         # Notepad takes the focus from the shell's window: keys typed before it has are read by the shell's
         # thread, which sleeps through the label's 810 ms of pauses.
         self.assertTrue(bench.wait_for_focus(notepad.window), "Notepad did not take the keyboard focus")
+        time.sleep(0.1)  # and has handled the click: the caret stands at the end of the text
 
     def shell_screen(self, bench):
         """The left half of the list column and grid: what T and BRACKETR change."""
