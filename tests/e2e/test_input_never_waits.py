@@ -64,7 +64,17 @@ class InputNeverWaits(unittest.TestCase):
         # Notepad takes the focus from the shell's window: keys typed before it has are read by the shell's
         # thread, which sleeps through the label's 810 ms of pauses.
         self.assertTrue(bench.wait_for_focus(notepad.window), "Notepad did not take the keyboard focus")
-        time.sleep(0.1)  # and has handled the click: the caret stands at the end of the text
+        # Wine hands keys to its own active window, whatever the X focus: wait until Notepad's caption shows
+        # it active (the shell's window, clicked a moment ago, is active until Notepad has handled its click).
+        self.assertTrue(bench.wait_until(lambda: self.notepad_active(bench, notepad), timeout=10),
+                        "Notepad did not become the active window")
+        time.sleep(0.1)  # the click has moved the caret to the end of the text
+
+    def notepad_active(self, bench, notepad):
+        """Whether Notepad's caption is drawn in the active colour (blue; grey when another window is active)."""
+        w = notepad.window
+        r, g, b = bench.region(w.x + w.width // 2, w.y + 12, 1, 1).pixel(0, 0)
+        return b > r + 60
 
     def shell_screen(self, bench):
         """The left half of the list column and grid: what T and BRACKETR change."""
