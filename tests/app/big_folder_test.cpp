@@ -40,14 +40,7 @@ class BigFolderTest : public ShellTest {
 
   void SetUp() override {
     ShellTest::SetUp();
-    UseBuffers(960, 540, 2);
-    UseFolderAndPictureStore();
-    App.LayoutPreset = 1;
-    App.ScreenWidth = 1920;
-    App.ScreenHeight = 1080;
-    App.ThumbWidth = App.ThumbHeight = 140;
-    App.Loader.previewStep = 4.0f;
-    App.Loader.overlayVisible = 1;
+    UseStartLayout();
     std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", "C:\\Varnholt");
     std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\DCIM");
     std::snprintf(App.FallbackFolder, sizeof App.FallbackFolder, "%s", "D:\\DCIM");

@@ -21,17 +21,7 @@ class FramePacingTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     ResetFakeClock();
-    UseBuffers(960, 540, 2);
-    UseFolderAndPictureStore();
-    App.LayoutPreset = 1;
-    App.ScreenWidth = 1920;
-    App.ScreenHeight = 1080;
-    App.ListView = 1;
-    App.Selection = 1;
-    App.GridStart = 1;
-    App.ThumbWidth = App.ThumbHeight = 140;
-    App.Loader.previewStep = 4.0f;
-    App.Loader.overlayVisible = 1;
+    UseStartLayout();
     App.FrameCounter = 100;  // past the first frames, which are counted (a test below starts at 0)
     Fake.cursorX = 300;
     Fake.cursorY = 400;

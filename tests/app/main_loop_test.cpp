@@ -15,17 +15,7 @@ class MainLoopTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    UseBuffers(960, 540, 2);
-    UseFolderAndPictureStore();
-    App.LayoutPreset = 1;
-    App.ScreenWidth = 1920;
-    App.ScreenHeight = 1080;
-    App.ListView = 1;
-    App.Selection = 1;
-    App.GridStart = 1;
-    App.ThumbWidth = App.ThumbHeight = 140;
-    App.Loader.previewStep = 4.0f;
-    App.Loader.overlayVisible = 1;
+    UseStartLayout();
   }
 
   // One frame with these keys down, as the hooks would have left them.

@@ -42,6 +42,20 @@ void ShellTest::UseBuffers(int width, int height, int scale) {
   Fake.windowBottom = height * scale;
 }
 
+void ShellTest::UseStartLayout() {
+  UseBuffers(960, 540, 2);
+  UseFolderAndPictureStore();
+  App.LayoutPreset = 1;
+  App.ScreenWidth = 1920;
+  App.ScreenHeight = 1080;
+  App.ListView = 1;
+  App.Selection = 1;
+  App.GridStart = 1;
+  App.ThumbWidth = App.ThumbHeight = 140;
+  App.Loader.previewStep = 4.0f;
+  App.Loader.overlayVisible = 1;
+}
+
 void ShellTest::UseFolderAndPictureStore() {
   // The tests' picture store is smaller than the shell's 400,000,000 bytes; 64 MB holds every fixture.
   App.Loader.pixels = static_cast<uint8_t*>(std::calloc(64u << 20, 1));

@@ -19,4 +19,7 @@ class ShellTest : public ::testing::Test {
   void UseBuffers(int width, int height, int scale = 2);
   // Allocates the FolderTable storage, the picture store and the thumbnail work as StartUp does.
   void UseFolderAndPictureStore();
+  // The shell as StartUp leaves it on a 1920 x 1080 desktop: the half-size layout (960 x 540 at scale 2),
+  // the folder and picture storage, the list with entry 1 selected, 140-pixel cells, step 4, the overlay on.
+  void UseStartLayout();
 };
