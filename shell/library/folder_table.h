@@ -20,7 +20,9 @@
 // Only the main loop's thread reads or writes the table.
 #include <cstdint>
 
-constexpr int FolderNameBytes = 260;           // a name as the platform returns it: 259 bytes and the terminator
+#include "shell/library/paths.h"
+
+constexpr int FolderNameBytes = PathLimit;     // a name as the platform returns it: 259 bytes and the terminator
 constexpr int32_t FolderEntryLimit = 300000;   // the most entries a listing holds (documented above)
 
 struct FolderTable {
