@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "shell/display/input.h"
+#include "shell/render/framebuffer.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 AppState App;
@@ -15,6 +17,8 @@ void ResetAppState() {
   std::free(App.Loader.pixels);
   ReleaseFolderTable(&App.FolderTable);
   delete App.Thumbnails;
+  LetGoFrameReading();
+  ForgetScreens();
   App.~AppState();
   new (&App) AppState();
 }

@@ -56,6 +56,9 @@ int32_t EntryIsFile(const FolderTable& table, int32_t entry);
 // Appends an entry with the next number (held + 1); the name is cut to FolderNameBytes - 1 bytes. 0 (and
 // nothing changes) when the table is full or more memory cannot be had.
 int AppendEntry(FolderTable* table, const char* name, int32_t is_file);
+// A number that changes with every change of any table's storage or entries (reserve, append, release):
+// a screen drawn from App.FolderTable keeps it to tell whether the listing may have changed since.
+uint32_t FolderTableChanges();
 // Bytes the table's storage takes (allocated, not only in use).
 int64_t FolderTableBytes(const FolderTable& table);
 // From now on a table may not grow past `bytes` of storage, as if the memory could not be had; a negative
