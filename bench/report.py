@@ -121,11 +121,10 @@ BEFORE_AFTER = [
     ("native_BM_PreviewFrame/step_x100:25/follow:0", "native: large preview, step 0.25, follow 0 (ms)"),
     ("native_BM_PreviewFrame/step_x100:400/follow:3", "native: large preview, step 4, follow 3 (ms)"),
     ("native_BM_PreviewFrame/step_x100:25/follow:3", "native: large preview, step 0.25, follow 3 (ms)"),
-    ("list_pointer_cores", "Wine: pointer moving over the list of 2999 (cores)"),
-    ("list_pointer_cores_xserver", "  the X server meanwhile (cores)"),
-    ("preview_pointer_cores", "Wine: pointer moving over the large preview, 0.25 (cores)"),
-    ("preview_pointer_cores_xserver", "  the X server meanwhile (cores)"),
 ]
+# The running shell under Wine, two rounds of each side.
+BEFORE_AFTER_WINE = [("list_pointer", "Wine: pointer moving over the list of 2999"),
+                     ("preview_pointer", "Wine: pointer moving over the large preview, 0.25")]
 
 
 def before_after_rows(path):
@@ -146,6 +145,18 @@ def before_after_rows(path):
     for key, label in BEFORE_AFTER:
         before, after = figures.get("before_" + key), figures.get("after_" + key)
         out.append("  %-58s %10s %10s %8s" % (label, fmt(before, 3), fmt(after, 3), fmt(ratio_of(after, before))))
+    for key, label in BEFORE_AFTER_WINE:
+        for round_ in (1, 2):
+            got = {}
+            for side in ("before", "after"):
+                cores = figures.get("%s_r%d_%s_cores" % (side, round_, key))
+                fps = figures.get("%s_r%d_%s_fps_shown" % (side, round_, key))
+                got[side] = (cores, fps, cores * 1000.0 / fps if cores is not None and fps else None)
+            for index, what in ((0, "cores"), (1, "frames/s shown"), (2, "core-ms per frame shown")):
+                before, after = got["before"][index], got["after"][index]
+                name = "%s, round %d: %s" % (label, round_, what) if index == 0 else "  %s" % what
+                out.append("  %-58s %10s %10s %8s" % (name, fmt(before, 3), fmt(after, 3),
+                                                      fmt(ratio_of(after, before))))
     return out
 
 

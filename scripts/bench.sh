@@ -125,7 +125,9 @@ fi
 # 4b. Before and after, in this run: the same frames of the commit this tree started from (BENCH_BASE),
 # unpacked with git archive and built in a folder of its own. Its native benchmark is built from this
 # tree's benchmark sources where they still build against it (the same frames timed the same way), else
-# from its own. The two sides alternate, two rounds each; the report takes the better round of each.
+# from its own. The two sides alternate, two rounds each: the report takes the better native round of
+# each side, and shows both rounds of the running shell (its frame rate follows the machine's load, so
+# each round's processor use is also shown per frame shown).
 base=${BENCH_BASE:-}
 if [ -z "$base" ]; then
   main_ref=$(git -C "$root" rev-parse --verify -q main || git -C "$root" rev-parse --verify -q origin/main || true)
@@ -201,14 +203,10 @@ PY
           VARNHOLT_BUILD_DIR=$build PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 \
             python3 "$root/bench/shell_bench.py" --pictures "$pictures" --work "$win_dir/bench-shell" \
               --seconds "${BENCH_SHELL_SECONDS:-10}" --only "$scenario" --shell-only 2>>"$base_dir/shell.stderr" |
-            sed -n "s/^figure /figure ${side}_/p" >>"$pairs.wine-$round"
+            sed -n "s/^figure /figure ${side}_r${round}_/p" >>"$pairs"
         done
       done
     done
-    # The better (lower) round of each figure.
-    cat "$pairs.wine-"* 2>/dev/null | awk '$1 == "figure" { if (!($2 in best) || $3 < best[$2]) { best[$2] = $3; unit[$2] = $4 } }
-      END { for (k in best) print "figure", k, best[k], unit[k] }' >>"$pairs"
-    rm -f "$pairs.wine-"*
   else
     echo "bench: the shell of ${base:0:7} did not build for Wine, or this tree's did not" >&2
     status=1
