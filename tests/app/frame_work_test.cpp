@@ -20,11 +20,25 @@
 #include "tests/support/shell_fixture.h"
 
 // Every allocation of this test program passes here; a test arms the count around the frames it watches.
+// The sanitizers bring operator new of their own, which must not be replaced: there the count is not kept
+// and the test that reads it is skipped (the plain native build runs it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VARNHOLT_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VARNHOLT_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef VARNHOLT_COUNTS_ALLOCATIONS
+#define VARNHOLT_COUNTS_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 }  // namespace
 
+#if VARNHOLT_COUNTS_ALLOCATIONS
 void* operator new(std::size_t size) {
   if (counting) allocations++;
   void* memory = std::malloc(size ? size : 1);
@@ -33,6 +47,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
 
 namespace {
 
@@ -113,6 +128,7 @@ TEST_F(FrameWorkTest, AWindowMovedWithinTheFrameIsReadAgain) {
 }
 
 TEST_F(FrameWorkTest, AWarmedUpFrameAllocatesNothing) {
+  if (!VARNHOLT_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizer's operator new is not replaced";
   struct Case {
     const char* screen;
     std::function<void()> prepare;
