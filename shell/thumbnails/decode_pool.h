@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/thumbnails/cell_decode.h"
@@ -58,6 +59,11 @@ class DecodePool {
   // come back.
   std::vector<std::string> DropQueued();
   std::vector<std::string> DropAhead();
+  // Drop every job not yet started whose key is not in keep, and return their keys.
+  std::vector<std::string> DropQueuedExcept(const std::unordered_set<std::string>& keep);
+  // A job decoded ahead that has not started yet moves to the end of the page's queue (its page is now
+  // wanted on the screen): 1 if it was found there.
+  int Promote(const std::string& key);
   std::vector<CellResult> TakeFinished();
   // Blocks until no job waits or runs (tests and benchmarks).
   void WaitIdle();
