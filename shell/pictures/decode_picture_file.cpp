@@ -42,17 +42,24 @@ struct KeptBlock {
 thread_local KeptBlock kept_pixels;
 thread_local KeptBlock kept_file;
 
-enum PixelOwner : int32_t { OwnedByPlatform = 0, OwnedByHeap = 1, OwnedByThread = 2 };
+enum PixelOwner : int32_t { OwnedByPlatform = 0, OwnedByHeap = 1, OwnedByThread = 2, OwnedByCaller = 3 };
 
 struct Room {
   uint8_t* pixels;
   PixelOwner owner;
+  uint8_t* given;     // the caller's own room, used when the picture fits it (DecodePictureFileInto)
+  size_t givenBytes;
 };
 
 uint8_t* ReserveRoom(void* owner, int32_t width, int32_t height) {
   Room* room = static_cast<Room*>(owner);
   if (!PictureFitsStore(width, height)) return nullptr;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (room->given && bytes <= room->givenBytes) {
+    room->pixels = room->given;
+    room->owner = OwnedByCaller;
+    return room->pixels;
+  }
   room->pixels = kept_pixels.Lend(bytes, KeptPixelBytes);
   if (room->pixels) {
     room->owner = OwnedByThread;
@@ -100,7 +107,8 @@ void GiveBack(uint8_t* pixels, int32_t owner) {
 }
 
 // 1 decoded into out; 0 refused for good (too large: out measured); -1 for the platform's decoder to try.
-int DecodeWithJpegTurbo(const char* path, int32_t scale_eighths, DecodedBuffer* out) {
+int DecodeWithJpegTurbo(const char* path, int32_t scale_eighths, uint8_t* given, size_t given_bytes,
+                        DecodedBuffer* out) {
   int64_t size = 0;
   bool kept_file_block = false;
   uint8_t* file = ReadWholeFile(path, &size, &kept_file_block);
@@ -109,7 +117,7 @@ int DecodeWithJpegTurbo(const char* path, int32_t scale_eighths, DecodedBuffer* 
     GiveBackFile(file, kept_file_block);
     return -1;
   }
-  Room room = {nullptr, OwnedByPlatform};
+  Room room = {nullptr, OwnedByPlatform, given, given_bytes};
   const JpegTarget target = {ReserveRoom, &room};
   const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes};
   JpegPicture picture;
@@ -136,11 +144,17 @@ int DecodeWithJpegTurbo(const char* path, int32_t scale_eighths, DecodedBuffer* 
 }  // namespace
 
 int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* out) {
+  return DecodePictureFileInto(path, scale_eighths, nullptr, 0, out);
+}
+
+int DecodePictureFileInto(const char* path, int32_t scale_eighths, uint8_t* room, int64_t room_bytes,
+                          DecodedBuffer* out) {
   *out = DecodedBuffer{};
   if (!path) return 0;
   int32_t loaded = 0;
   if (PictureTypeOfName(path, &loaded) == PictureTypeJpeg && !IsAddress(path) && !jpegs_to_platform.load()) {
-    const int result = DecodeWithJpegTurbo(path, scale_eighths, out);
+    const int result =
+        DecodeWithJpegTurbo(path, scale_eighths, room, room && room_bytes > 0 ? static_cast<size_t>(room_bytes) : 0, out);
     if (result >= 0) return result;
     *out = DecodedBuffer{};
   }

@@ -17,6 +17,12 @@
 // DecodeToBuffer; each keeps the buffer of its JPEG decodes for the next one (up to a photo of 24 megapixels).
 int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* out);
 void ReleasePictureFile(DecodedBuffer* buffer);
+// The same, but a JPEG that libjpeg-turbo decodes is written straight into room (room_bytes) when it fits,
+// and out->pixels is then room: no buffer of the thread's and no copy (the picture store's decodes; the first
+// touch of a fresh buffer's pages costs more than a photo's decode). room is written as the decode goes, so
+// a decode that fails partway leaves it partly written. Anything else decodes as DecodePictureFile does.
+int DecodePictureFileInto(const char* path, int32_t scale_eighths, uint8_t* room, int64_t room_bytes,
+                          DecodedBuffer* out);
 
 // Benchmarks: 1 sends every JPEG to the platform's decoder at full size, the path before libjpeg-turbo, so that
 // both are timed in one run; 0 (the start) through libjpeg-turbo. The shell never changes it.

@@ -124,10 +124,12 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
 int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
   *size = DecodedSize{};
   if (!path || !target) return 0;
-  // 1. Decode at full size into the decoder's own buffer (a JPEG through libjpeg-turbo); target keeps what it
-  //    holds until step 4.
+  // 1. Decode at full size: a JPEG through libjpeg-turbo straight into target when it fits (a broken one
+  //    may then leave target partly written), anything else into the decoder's own buffer, target keeping
+  //    what it holds until step 4.
   DecodedBuffer decoded = {};
-  int ok = DecodePictureFile(path, JpegFullScale, &decoded);
+  const int64_t room = capacity > 0 && capacity <= PictureStorePixels ? capacity * 4 : 0;
+  int ok = DecodePictureFileInto(path, JpegFullScale, target, room, &decoded);
   size->width = decoded.width;
   size->height = decoded.height;
   size->measured = decoded.measured;
@@ -141,8 +143,10 @@ int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacit
   // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
   ConvertDecodedPixels(decoded.pixels, count);
   // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
-  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
-  int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
+  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit. Decoded in
+  //    target already, it is turned there.
+  int32_t applied = decoded.pixels == target ? OrientPixels(target, decoded.width, decoded.height, orientation)
+                                             : CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
   ReleasePictureFile(&decoded);
   return 1;

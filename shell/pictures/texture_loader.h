@@ -49,8 +49,10 @@ class TextureLoader {
   // the measured size even on failure.
   int DecodePicture(const char* path, PictureInfo* info);
   // Decodes the file at path at full size and writes it into target (room for capacity pixels) upright, as
-  // R, G, B, A with this loader's colour key, bottom row first: the steps of picture_decoder.h. target is
-  // written only once the whole picture has decoded and fits; 1 then, else 0 with target untouched. Reads
+  // R, G, B, A with this loader's colour key, bottom row first: the steps of picture_decoder.h; 1 then. A JPEG
+  // that libjpeg-turbo reads is decoded straight into target (no second buffer to fault in and copy: the
+  // first photo opens as fast as the later ones), so one that fails partway returns 0 with target partly
+  // written; any other failure leaves target untouched. No caller shows target after a failed load. Reads
   // nothing of the loader but the colour key, so threads may decode into buffers of their own at once (each
   // with COM initialised, as the platform's decoders need).
   int DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const;
