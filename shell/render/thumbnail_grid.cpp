@@ -203,11 +203,11 @@ bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.Sc
 // the next command.
 void DecodeAhead() {
   if (page.perPage < 1 || !FolderTableReady(App.FolderTable)) return;
-  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, 1);
+  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, AheadOfPage);
   // The page [ shows: its cells shared with this page are in the cache already and are not asked again.
   if (page.first > 1) {
     const int back = page.first - page.perPage < 1 ? 1 : page.first - page.perPage;
-    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, 1);
+    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, AheadOfPage);
   }
   if (asked > 0) page.aheadQueued = 1;
 }
@@ -363,7 +363,8 @@ void DecodeListAhead() {
   const int first = App.Selection < 1 ? 1 : App.Selection;
   char folder[PathLimit];
   ReadBrowsedFolder(folder);
-  const int asked = AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, 1);
+  const int asked =
+      AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, AheadWhileIdle);
   TRACE("list: the page from entry %d decoded ahead, %d cells to decode", first, asked);
 }
 

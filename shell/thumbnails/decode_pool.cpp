@@ -34,7 +34,8 @@ void DecodePool::Work(std::shared_ptr<State> state) {
       std::unique_lock<std::mutex> hold(state->lock);
       state->work.wait(hold, [&] {
         return state->stopping || !state->pageJobs.empty() ||
-               (!state->aheadJobs.empty() && state->runningAhead < state->aheadLimit);
+               (!state->aheadJobs.empty() &&
+                (state->runningAhead < state->aheadLimit || state->aheadJobs.front().ahead == AheadWhileIdle));
       });
       if (state->stopping) break;
       std::deque<CellJob>& queue = state->pageJobs.empty() ? state->aheadJobs : state->pageJobs;

@@ -1,5 +1,6 @@
 // The order in which the decode workers take their jobs when a page wants what was queued ahead, and
 // what a new page keeps of the old queues. Real threads; also run under ThreadSanitizer.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -78,6 +79,42 @@ TEST(DecodeQueueTest, ANewPageKeepsOnlyTheQueuedJobsItWants) {
   std::vector<std::string> dropped = worker.pool().DropQueuedExcept({"wanted", "wanted ahead", "running"});
   EXPECT_EQ(dropped, (std::vector<std::string>{"old page", "old ahead"}));
   EXPECT_EQ(worker.Finish(), (std::vector<std::string>{"running", "wanted", "wanted ahead"}));
+}
+
+// The grid's pages ahead take at most half the workers; the list's page, while nothing else runs, any.
+TEST(DecodeQueueTest, AheadOfThePageHalfTheWorkersWhileIdleAllOfThem) {
+  for (int32_t ahead : {int32_t{AheadOfPage}, int32_t{AheadWhileIdle}}) {
+    SCOPED_TRACE(ahead);
+    std::mutex lock;
+    std::condition_variable changed;
+    int inside = 0;
+    bool open = false;
+    DecodePool pool(4,
+                    [&](const CellJob&, CellPixels*) {
+                      std::unique_lock<std::mutex> hold(lock);
+                      inside++;
+                      changed.notify_all();
+                      changed.wait(hold, [&] { return open; });
+                    },
+                    nullptr);
+    for (int i = 0; i < 8; i++) {
+      CellJob job;
+      job.key = std::to_string(i);
+      job.ahead = ahead;
+      pool.Submit(job);
+    }
+    const int expected = ahead == AheadOfPage ? 2 : 4;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return inside >= expected; });
+      // A worker that could take a job took it by now.
+      changed.wait_for(hold, std::chrono::milliseconds(100), [&] { return inside > expected; });
+      EXPECT_EQ(inside, expected);
+      open = true;
+      changed.notify_all();
+    }
+    pool.WaitIdle();
+  }
 }
 
 }  // namespace
