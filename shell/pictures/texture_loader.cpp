@@ -3,6 +3,8 @@
 #include "shell/pictures/texture_loader.h"
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/decode_picture_file.h"
@@ -39,6 +41,47 @@ constexpr ExtensionType TypeTable[] = {
     {"wmf", PictureTypeWmf, 0},  {"png", PictureTypePng, 1},  {"tif", PictureTypeTiff, 1},
     {"tiff", PictureTypeTiff, 1},
 };
+
+// The picture store's pages come into memory as the decoder first writes them, one fault at a time, and a
+// fault on a fresh page can cost more than the decode itself (under Wine on a virtual machine, 48 MB of a
+// 4000 x 3000 photo took 0.3-0.5 s to fault in, about three times faster from six threads at once). So before
+// a decode that reaches further into the store than any before it, the pages it will write are brought in
+// from several threads: only those the picture takes anyway, and only once, since the store is kept for the
+// run; an idle shell holds no more than before. Each page is touched by an atomic add of 0, which keeps
+// whatever it holds.
+constexpr int64_t PageBytes = 4096;
+constexpr int64_t WorthThreadsBytes = 16ll << 20;
+constexpr int MostTouchThreads = 6;
+const uint8_t* resident_store = nullptr;
+int64_t resident_bytes = 0;
+
+void TouchPages(uint8_t* from, int64_t bytes) {
+  for (int64_t offset = 0; offset < bytes; offset += PageBytes) __atomic_fetch_add(from + offset, 0, __ATOMIC_RELAXED);
+}
+
+void BringStoreIn(uint8_t* store, int64_t bytes) {
+  if (store != resident_store) {
+    resident_store = store;
+    resident_bytes = 0;
+  }
+  if (bytes <= resident_bytes) return;
+  const int64_t length = bytes - resident_bytes;
+  uint8_t* start = store + resident_bytes;
+  resident_bytes = bytes;
+  int threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads > MostTouchThreads) threads = MostTouchThreads;
+  if (length < WorthThreadsBytes || threads < 2) return;  // the decoder brings them in as it goes
+  // The helpers live only inside this call and are joined before it returns.
+  const int64_t slice = (length / threads + PageBytes - 1) / PageBytes * PageBytes;
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads && slice * i < length; i++) {
+    const int64_t first = slice * i;
+    const int64_t size = first + slice > length ? length - first : slice;
+    helpers.emplace_back(TouchPages, start + first, size);
+  }
+  TouchPages(start, slice < length ? slice : length);
+  for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace
 
@@ -154,6 +197,11 @@ int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacit
 
 int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
   if (!pixels || !info || !path) return 0;
+  if (!std::strstr(path, "http://")) {
+    PictureFileBytes file(path);
+    const ClaimedSize claim = ReadClaimedSize(file);
+    if (claim.known && PictureFitsStore(claim.width, claim.height)) BringStoreIn(pixels, claim.width * claim.height * 4);
+  }
   DecodedSize size;
   int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
   if (size.measured) {
