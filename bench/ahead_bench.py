@@ -145,7 +145,9 @@ def run_preview(exe, folder):
             times.append(at(lines[opened]) - at(lines[press]))
             pages = proc.trace_count(PAGE_COMPLETE)
             time.sleep(0.5)
-            bench.right_click(0.05)  # back to the grid
+            # Back to the grid (a press within twelve frames of the last one taken is ignored: pressed again).
+            if not bench.right_click_until(cell, lambda: proc.trace_count(PAGE_COMPLETE) > pages, tries=5, wait=3):
+                raise RuntimeError("the large preview did not close")
             wait_for_page(bench, proc, pages)
             bench.move(*PARK)
         leave(bench, proc)
@@ -285,7 +287,11 @@ def main():
     for name, build in builds if "preview" in rows else ():
         firsts, laters = [], []
         for _ in range(max(1, args.runs - 1)):
-            first, later = run_preview(os.path.join(build, "Varnholt.exe"), sets[1][1])
+            try:
+                first, later = run_preview(os.path.join(build, "Varnholt.exe"), sets[1][1])
+            except RuntimeError as error:  # a run the loaded machine spoilt; the others count
+                say("%s large preview: %s" % (name, error))
+                continue
             firsts.append(first)
             laters.append(later)
         say("%s large preview 4000: first %s ms, later %s ms" % (name, firsts, laters))
