@@ -1,63 +1,25 @@
-// The portable half of the picture loader: classification by extension, building the path, the colour
-// conversion and the copy into the picture store. Decoding itself is per platform (picture_decoder.h).
+// The portable half of the picture loader: classification by extension (the kind table), building the path,
+// the colour conversion and the copy into the picture store. Decoding itself is the codecs' (decode_picture_file.h).
 #include "shell/pictures/texture_loader.h"
 
 #include <cstring>
-#include <thread>
-#include <vector>
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/decode_picture_file.h"
-#include "shell/pictures/jpeg_turbo_decoder.h"
+#include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
-#include "shell/pictures/picture_header.h"
+#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/picture_orientation.h"
 
 namespace {
 
 constexpr int PathLimit = 260;  // MAX_PATH: 259 characters and the terminator
 
-// lstrcmpiA equality for the ASCII extensions of the type table.
-bool SameTextIgnoringCase(const char* a, const char* b) {
-  for (;; a++, b++) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
-struct ExtensionType {
-  const char* extension;
-  PictureType type;
-  int32_t loaded;
-};
-
-// In the order they are tried; icons and metafiles keep their codes and are not decoded.
-constexpr ExtensionType TypeTable[] = {
-    {"bmp", PictureTypeBmp, 1},  {"jpg", PictureTypeJpeg, 1}, {"jpeg", PictureTypeJpeg, 1},
-    {"gif", PictureTypeGif, 1},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
-    {"wmf", PictureTypeWmf, 0},  {"png", PictureTypePng, 1},  {"tif", PictureTypeTiff, 1},
-    {"tiff", PictureTypeTiff, 1},
-};
-
-// The picture store's pages come into memory as the decoder first writes them, one fault at a time, and a
-// fault on a fresh page can cost more than the decode itself (under Wine on a virtual machine, 48 MB of a
-// 4000 x 3000 photo took 0.3-0.5 s to fault in, about three times faster from six threads at once). So before
-// a decode that reaches further into the store than any before it, the pages it will write are brought in
-// from several threads: only those the picture takes anyway, and only once, since the store is kept for the
-// run; an idle shell holds no more than before. Each page is touched by an atomic add of 0, which keeps
-// whatever it holds.
-constexpr int64_t PageBytes = 4096;
-constexpr int64_t WorthThreadsBytes = 16ll << 20;
-constexpr int MostTouchThreads = 6;
+// How far into the picture store its pages are known to be in memory: the store is kept for the run, so its
+// pages are brought in (TouchPages) once, and only as far as the largest picture loaded so far reaches. An idle
+// shell holds no more than before. Only the main thread loads into the store.
 const uint8_t* resident_store = nullptr;
 int64_t resident_bytes = 0;
-
-void TouchPages(uint8_t* from, int64_t bytes) {
-  for (int64_t offset = 0; offset < bytes; offset += PageBytes) __atomic_fetch_add(from + offset, 0, __ATOMIC_RELAXED);
-}
 
 void BringStoreIn(uint8_t* store, int64_t bytes) {
   if (store != resident_store) {
@@ -65,22 +27,8 @@ void BringStoreIn(uint8_t* store, int64_t bytes) {
     resident_bytes = 0;
   }
   if (bytes <= resident_bytes) return;
-  const int64_t length = bytes - resident_bytes;
-  uint8_t* start = store + resident_bytes;
+  TouchPages(store + resident_bytes, bytes - resident_bytes);
   resident_bytes = bytes;
-  int threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads > MostTouchThreads) threads = MostTouchThreads;
-  if (length < WorthThreadsBytes || threads < 2) return;  // the decoder brings them in as it goes
-  // The helpers live only inside this call and are joined before it returns.
-  const int64_t slice = (length / threads + PageBytes - 1) / PageBytes * PageBytes;
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads && slice * i < length; i++) {
-    const int64_t first = slice * i;
-    const int64_t size = first + slice > length ? length - first : slice;
-    helpers.emplace_back(TouchPages, start + first, size);
-  }
-  TouchPages(start, slice < length ? slice : length);
-  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -114,16 +62,9 @@ int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
 }
 
 int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
-  *loaded = 0;
-  char extension[16];
-  ExtensionOf(name, extension);
-  for (const ExtensionType& entry : TypeTable) {
-    if (SameTextIgnoringCase(extension, entry.extension)) {
-      *loaded = entry.loaded;
-      return entry.type;
-    }
-  }
-  return PictureTypeNone;
+  const PictureKind* kind = KindOfName(name);
+  *loaded = kind && kind->signature ? 1 : 0;
+  return kind ? kind->type : PictureTypeNone;
 }
 
 int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
@@ -156,54 +97,56 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   // 2. Classify as ClassifyPicture does.
   ClassifyPicture(name, info);
   // 3. Decode only a loadable type, and never a file whose own header claims more pixels than the store
-  //    holds: the platform's loader would allocate for the claim before it read a row. An address is not
-  //    read ahead; the decoder still measures what it fetches.
+  //    holds: a decoder would allocate for the claim before it read a row. The head is read once, here; an
+  //    address is not read ahead, and the decoder still measures what it fetches.
   if (!accepted || !path_fits) return 0;
-  PictureFileBytes file(path);
-  if (!is_address && ClaimsMoreThanStore(file)) return 0;
-  return DecodePicture(path, info);
+  const PictureProbe probe = ProbePictureFile(path);
+  if (ClaimsMoreThanStore(probe)) return 0;
+  return DecodePicture(path, probe, info);
 }
 
 int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
+  return DecodeInto(path, ProbePictureFile(path), target, capacity, size);
+}
+
+int TextureLoader::DecodeInto(const char* path, const PictureProbe& probe, uint8_t* target, int64_t capacity,
+                              DecodedSize* size) const {
   *size = DecodedSize{};
   if (!path || !target) return 0;
-  // 1. Decode at full size: a JPEG through libjpeg-turbo straight into target when it fits (a broken one
-  //    may then leave target partly written), anything else into the decoder's own buffer, target keeping
-  //    what it holds until step 4.
+  // 1. Decode at full size into the codec's own buffer; target keeps what it holds until step 4.
   DecodedBuffer decoded = {};
-  const int64_t room = capacity > 0 && capacity <= PictureStorePixels ? capacity * 4 : 0;
-  int ok = DecodePictureFileInto(path, JpegFullScale, target, room, &decoded);
+  int ok = DecodePictureFile(path, probe, 0, &decoded);
   size->width = decoded.width;
   size->height = decoded.height;
   size->measured = decoded.measured;
   const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
   if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
-    ReleasePictureFile(&decoded);
+    ReleaseDecodedBuffer(&decoded);
     return 0;
   }
-  // 2. The orientation the file records.
-  const int32_t orientation = ReadFileOrientation(path);
+  // 2. The orientation the file records, as the probe read it.
+  const int32_t orientation = probe.orientation;
   // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
   ConvertDecodedPixels(decoded.pixels, count);
   // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
-  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit. Decoded in
-  //    target already, it is turned there.
-  int32_t applied = decoded.pixels == target ? OrientPixels(target, decoded.width, decoded.height, orientation)
-                                             : CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
+  //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
+  int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
-  ReleasePictureFile(&decoded);
+  ReleaseDecodedBuffer(&decoded);
   return 1;
 }
 
 int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
+  if (!path) return 0;
+  return DecodePicture(path, ProbePictureFile(path), info);
+}
+
+int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, PictureInfo* info) {
   if (!pixels || !info || !path) return 0;
-  if (!std::strstr(path, "http://")) {
-    PictureFileBytes file(path);
-    const ClaimedSize claim = ReadClaimedSize(file);
-    if (claim.known && PictureFitsStore(claim.width, claim.height)) BringStoreIn(pixels, claim.width * claim.height * 4);
-  }
+  if (probe.claim.known && PictureFitsStore(probe.claim.width, probe.claim.height))
+    BringStoreIn(pixels, probe.claim.width * probe.claim.height * 4);
   DecodedSize size;
-  int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
+  int ok = DecodeInto(path, probe, pixels, PictureStorePixels, &size);
   if (size.measured) {
     width = size.width;
     height = size.height;

@@ -1,5 +1,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/thumbnails/cell_decode.h"
 
 ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
@@ -23,11 +24,13 @@ void ThumbnailWork::Request(CellJob job) {
     pool_ = std::make_unique<DecodePool>(
         threads_ > 0 ? threads_ : DecodePool::SuggestedThreads(),
         [budget](const CellJob& job, CellPixels* out) {
-          // Refused from its header like the sequential load; otherwise wait for room in the budget.
-          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), job.cellSize);
+          // One look at the file's head; refused from it like the sequential load, otherwise wait for room in
+          // the budget.
+          const PictureProbe probe = ProbePictureFile(job.path.c_str());
+          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), probe, job.cellSize);
           if (cost < 0) return;
           DecodeBudget::Grant grant(*budget, cost);
-          DecodeCell(job.path.c_str(), job.cellSize, out);
+          DecodeCell(job.path.c_str(), probe, job.cellSize, out);
         },
         wake_);
   }
