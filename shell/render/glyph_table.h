@@ -47,7 +47,7 @@ struct Font {
     return glyphs[0];
   }
   // What a byte outside well-formed UTF-8 draws: the letter x, as every byte above 127 once did.
-  const Glyph& ForStrayByte() const { return glyphs[low['x']]; }
+  const Glyph& ForStrayByte() const { return glyphs[low[static_cast<unsigned char>('x')]]; }
   bool Draws(uint32_t code_point) const;
 };
 
