@@ -3,9 +3,10 @@
 // glyphs' columns; each glyph is followed by one empty column when drawn.
 //
 // The ASCII glyphs are the shell's original ones, dot for dot. The accented letters are made of their base
-// letter and a mark of the base's width; an i or l, one column wide, takes a three-column mark with the
-// stem in its middle, since no single column tells an acute from a grave or a circumflex. Greek and
-// Cyrillic letters that look like Latin ones share their dots.
+// letter and a mark of the base's width; an i or l (one column) and an r or dotless j (two) take a
+// three-column mark, an i or l with its stem in the middle, since one or two columns cannot tell an acute
+// from a grave, a circumflex from a caron. Greek and Cyrillic letters that look like Latin ones share
+// their dots.
 #include "shell/render/glyph_table.h"
 
 const char GlyphSheet[] = R"sheet(
