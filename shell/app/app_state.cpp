@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "shell/library/folders.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 AppState App;
@@ -14,6 +15,7 @@ void ResetAppState() {
   std::free(App.HitMap);
   std::free(App.Loader.pixels);
   ReleaseFolderTable(&App.FolderTable);
+  ForgetBrowsedFolderWatch();
   delete App.Thumbnails;
   App.~AppState();
   new (&App) AppState();
