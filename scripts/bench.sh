@@ -221,4 +221,8 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 # The machine may be shared: the load says how much else ran beside the figures.
 echo "Load average (1, 5, 15 min): $load_before at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pairs"
+
+# 6. The grid's work ahead of need, beside the build before it (its own table).
+echo
+BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" | grep -v '^figure ' || status=1
 exit $status

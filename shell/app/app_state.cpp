@@ -5,6 +5,7 @@
 
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
+#include "shell/library/folders.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 AppState App;
@@ -16,6 +17,7 @@ void ResetAppState() {
   std::free(App.HitMap);
   std::free(App.Loader.pixels);
   ReleaseFolderTable(&App.FolderTable);
+  ForgetBrowsedFolderWatch();
   delete App.Thumbnails;
   LetGoFrameReading();
   ForgetScreens();

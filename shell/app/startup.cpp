@@ -55,6 +55,7 @@ void ResizeBuffers(int width, int height) {
 // The folder model's rescan: a browsed folder that cannot be made current (it vanished, access denied)
 // lists as empty rather than silently listing whatever folder happens to be current.
 void Rescan() { RescanBrowsedFolder(); }
+void RescanIfChanged() { RescanBrowsedFolderIfChanged(); }
 
 int StartUp() {
   StartTrace();
@@ -143,5 +144,6 @@ void ShutDown() {
   if (App.Thumbnails) App.Thumbnails->Join();
   delete App.Thumbnails;
   App.Thumbnails = nullptr;
+  ForgetBrowsedFolderWatch();
   TRACE("shut down");
 }

@@ -27,6 +27,16 @@ int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count);
 // ReadFileBytes, any thread may call it: the grid's decode workers read pictures beside the main loop.
 int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time);
 
+// A watch on one folder's names: it tells whether an entry may have been added, removed or renamed there
+// since it was made (the platform's change notification), so that a listing of an unchanged folder need
+// not be read again. Changes inside the entries (a file rewritten) are not its concern. Main thread only.
+struct FolderWatch;
+// Starts watching path; null when the platform cannot watch it (every later question is then "changed").
+FolderWatch* WatchFolder(const char* path);
+// 1 when the folder may have changed since the watch was made (or the watch cannot tell), else 0.
+int FolderMayHaveChanged(FolderWatch* watch);
+void EndFolderWatch(FolderWatch* watch);
+
 enum BrowseResult { BrowseCancelled = 0, BrowseChosen = 1, BrowseChosenWithoutPath = 2 };
 // Shows the folder browser ("Select a directory"). On BrowseChosen, path holds the chosen folder
 // (at most 259 characters); on BrowseChosenWithoutPath it may hold anything, including an empty string.

@@ -53,7 +53,8 @@ const char* EntryName(const FolderTable& table, int32_t entry);
 // The flag of entry `entry` (1..held): 0 for a folder, 1 for anything else; 0 for any other number.
 int32_t EntryIsFile(const FolderTable& table, int32_t entry);
 
-// Appends an entry with the next number (held + 1); the name is cut to FolderNameBytes - 1 bytes. 0 (and
+// Appends an entry with the next number (held + 1); the name is cut to FolderNameBytes - 1 bytes, or fewer
+// where that would split a letter. 0 (and
 // nothing changes) when the table is full or more memory cannot be had.
 int AppendEntry(FolderTable* table, const char* name, int32_t is_file);
 // A number that changes with every change of any table's storage or entries (reserve, append, release):

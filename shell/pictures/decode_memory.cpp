@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "shell/library/files_platform.h"
+#include "shell/pictures/page_touch.h"
 #include "shell/pictures/texture_loader.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct KeptBlock {
       std::free(block);
       block = static_cast<uint8_t*>(std::malloc(wanted));
       bytes = block ? wanted : 0;
+      TouchPages(block, static_cast<int64_t>(bytes));  // kept for the thread's run: its pages come in once
     }
     if (block) lent = true;
     return block;

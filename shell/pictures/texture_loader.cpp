@@ -7,9 +7,30 @@
 #include "shell/library/files_platform.h"
 #include "shell/library/paths.h"
 #include "shell/pictures/decode_picture_file.h"
+#include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/picture_orientation.h"
+
+namespace {
+
+// How far into the picture store its pages are known to be in memory: the store is kept for the run, so its
+// pages are brought in (TouchPages) once, and only as far as the largest picture loaded so far reaches. An idle
+// shell holds no more than before. Only the main thread loads into the store.
+const uint8_t* resident_store = nullptr;
+int64_t resident_bytes = 0;
+
+void BringStoreIn(uint8_t* store, int64_t bytes) {
+  if (store != resident_store) {
+    resident_store = store;
+    resident_bytes = 0;
+  }
+  if (bytes <= resident_bytes) return;
+  TouchPages(store + resident_bytes, bytes - resident_bytes);
+  resident_bytes = bytes;
+}
+
+}  // namespace
 
 TextureLoader::TextureLoader()
     : accepted(0), pixels(nullptr), width(0), height(0), previewStep(0), previewFollow(0), overlayVisible(0),
@@ -116,6 +137,8 @@ int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
 
 int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, PictureInfo* info) {
   if (!pixels || !info || !path) return 0;
+  if (probe.claim.known && PictureFitsStore(probe.claim.width, probe.claim.height))
+    BringStoreIn(pixels, probe.claim.width * probe.claim.height * 4);
   DecodedSize size;
   int ok = DecodeInto(path, probe, pixels, PictureStorePixels, &size);
   if (size.measured) {

@@ -43,16 +43,8 @@ int UsableHeight() {
   return usable;
 }
 
-// The widest a character reaches right of its left edge: its glyph and, in the HitMap, its empty column.
-int WidestCharacter() {
-  static const int widest = [] {
-    int most = 0;
-    for (const Glyph& glyph : GlyphTable)
-      if (glyph.width > most) most = glyph.width;
-    return most + 1;
-  }();
-  return widest;
-}
+// The widest a letter reaches right of its left edge: its glyph and, in the HitMap, its empty column.
+int WidestCharacter() { return ShellFont().widest + 1; }
 
 // Whole columns that lie left of the frame: a name is clipped at its column's end, so the last character it
 // draws starts left of that and reaches at most WidestCharacter() - 1 further. None of their pixels or

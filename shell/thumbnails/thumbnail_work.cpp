@@ -14,7 +14,11 @@ ThumbnailWork::~ThumbnailWork() {
 std::shared_ptr<const CellPixels> ThumbnailWork::Find(const std::string& key) { return cache_.Find(key); }
 
 void ThumbnailWork::Request(CellJob job) {
-  if (inFlight_.count(job.key)) return;
+  auto on_its_way = inFlight_.find(job.key);
+  if (on_its_way != inFlight_.end()) {
+    if (on_its_way->second && !job.ahead && pool_ && pool_->Promote(job.key)) on_its_way->second = 0;
+    return;
+  }
   if (!pool_) {
     std::shared_ptr<DecodeBudget> budget = budget_;
     pool_ = std::make_unique<DecodePool>(
@@ -30,7 +34,7 @@ void ThumbnailWork::Request(CellJob job) {
         },
         wake_);
   }
-  inFlight_.insert(job.key);
+  inFlight_[job.key] = job.ahead ? 1 : 0;
   pool_->Submit(std::move(job));
 }
 
@@ -52,6 +56,11 @@ void ThumbnailWork::DropQueued() {
 void ThumbnailWork::DropAhead() {
   if (!pool_) return;
   for (const std::string& key : pool_->DropAhead()) inFlight_.erase(key);
+}
+
+void ThumbnailWork::KeepOnly(const std::unordered_set<std::string>& keep) {
+  if (!pool_) return;
+  for (const std::string& key : pool_->DropQueuedExcept(keep)) inFlight_.erase(key);
 }
 
 int ThumbnailWork::Threads() const {

@@ -147,3 +147,34 @@ int BrowseForFolder(char* path, int capacity) {
   }
   return result;
 }
+
+// The folder watch is the system's change notification on the folder's names (files and folders added,
+// removed or renamed), not on its subfolders. A handle that is signalled stays signalled, so one look
+// between two rescans sees every change since the watch was made, however many there were and however
+// close together; the folder's last-write time could not promise that on FAT, which keeps no such time
+// for folders, nor within the time's own resolution.
+struct FolderWatch {
+  HANDLE handle;
+};
+
+FolderWatch* WatchFolder(const char* path) {
+  if (!path || !path[0]) return nullptr;
+  HANDLE handle =
+      FindFirstChangeNotificationA(path, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  FolderWatch* watch = new (std::nothrow) FolderWatch{handle};
+  if (!watch) FindCloseChangeNotification(handle);
+  return watch;
+}
+
+int FolderMayHaveChanged(FolderWatch* watch) {
+  if (!watch) return 1;
+  // Signalled, or a handle that can no longer be asked (the folder's volume went away): changed.
+  return WaitForSingleObject(watch->handle, 0) == WAIT_TIMEOUT ? 0 : 1;
+}
+
+void EndFolderWatch(FolderWatch* watch) {
+  if (!watch) return;
+  FindCloseChangeNotification(watch->handle);
+  delete watch;
+}
