@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "shell/display/input.h"
+#include "shell/render/framebuffer.h"
 #include "shell/library/folders.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
@@ -17,6 +19,8 @@ void ResetAppState() {
   ReleaseFolderTable(&App.FolderTable);
   ForgetBrowsedFolderWatch();
   delete App.Thumbnails;
+  LetGoFrameReading();
+  ForgetScreens();
   App.~AppState();
   new (&App) AppState();
 }

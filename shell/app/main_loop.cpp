@@ -318,7 +318,7 @@ int RunFrame() {
   }
   NoteFrameInputs();
   // 2-4. The current screen; each ends with its copy into the ViewBuffer.
-  if (App.ListView == 1) DrawFolderList();
+  if (App.ListView == 1 && FolderListChanged()) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
   FillGridPage();
   if (App.PreviewOpen == 1) DrawLargePreview();
@@ -327,7 +327,7 @@ int RunFrame() {
   OpenOnClick();
   EarlyKeys();
   // 8-9. The finished screen under this frame's overlay, whose labels write their ids into the HitMap.
-  CopyFrame(App.ScreenBuffer, App.ViewBuffer);
+  ShowViewOnScreen();
   if (App.Loader.overlayVisible == 1) {
     DrawCursorCross();
     DrawStatusBar();

@@ -10,6 +10,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
+#include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
@@ -32,6 +33,8 @@ int HalfScreenSize(int desktopSize) { return desktopSize / 2 - desktopSize % 2; 
 
 void ResizeBuffers(int width, int height) {
   FreeBuffers();
+  // New buffers hold no screen, whatever addresses they get.
+  ForgetScreens();
   App.LogicalWidth = 0;
   App.LogicalHeight = 0;
   if (width <= 0 || height <= 0) return;

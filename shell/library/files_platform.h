@@ -2,6 +2,8 @@
 // File-system and folder-browser services for the folder model and the picture loader.
 #include <cstdint>
 
+#include "shell/library/paths.h"
+
 // ---- Implemented per platform (win32/files_win32.cpp, fake/fake_files.cpp) ----
 
 // Makes path the process's current directory; 1 on success.
@@ -12,8 +14,8 @@ int GetCurrentFolder(char* out, int capacity);
 
 // A search of the current directory with the pattern "*.*". name receives each entry's bare name.
 struct FolderSearch;
-FolderSearch* BeginFolderSearch(char name[260]);   // null when nothing is found
-int NextFolderEntry(FolderSearch* search, char name[260]);
+FolderSearch* BeginFolderSearch(char name[PathLimit]);   // null when nothing is found
+int NextFolderEntry(FolderSearch* search, char name[PathLimit]);
 void EndFolderSearch(FolderSearch* search);
 // Attributes of a name relative to the current directory: 1 folder, 0 anything else, -1 query failed.
 int QueryIsFolder(const char* name);

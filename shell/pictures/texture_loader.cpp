@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/library/files_platform.h"
+#include "shell/library/paths.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
@@ -12,8 +13,6 @@
 #include "shell/pictures/picture_orientation.h"
 
 namespace {
-
-constexpr int PathLimit = 260;  // MAX_PATH: 259 characters and the terminator
 
 // How far into the picture store its pages are known to be in memory: the store is kept for the run, so its
 // pages are brought in (TouchPages) once, and only as far as the largest picture loaded so far reaches. An idle
@@ -86,13 +85,8 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
       path_fits = true;
     }
   } else {
-    int folder_length = GetCurrentFolder(path, sizeof path);
-    if (folder_length > 0 && static_cast<size_t>(folder_length) + 1 + name_length < sizeof path) {
-      // A drive root already ends with its backslash; GetCurrentDirectoryA spells it "D:\".
-      if (path[folder_length - 1] != '\\') path[folder_length++] = '\\';
-      std::memcpy(path + folder_length, name, name_length + 1);
-      path_fits = true;
-    }
+    char folder[PathLimit];
+    path_fits = GetCurrentFolder(folder, sizeof folder) > 0 && JoinPath(folder, name, path, sizeof path) >= 0;
   }
   // 2. Classify as ClassifyPicture does.
   ClassifyPicture(name, info);

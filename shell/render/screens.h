@@ -1,7 +1,12 @@
 #pragma once
 // The three screens: folder list (with the small preview), thumbnail grid and large preview.
 
+// Draws the list into the ScreenBuffer and the ViewBuffer (always), and notes what it was drawn from.
 void DrawFolderList();
+// 1 when the list would now draw something other than the last DrawFolderList left in the buffers:
+// anything it shows changed, or something else drew into the ScreenBuffer or the HitMap since
+// (ClearFrame). Otherwise the ViewBuffer still holds the list, and the HitMap its rows.
+int FolderListChanged();
 void ComposeListBackdrop();
 void DrawSmallPreview(int bx, int by);
 

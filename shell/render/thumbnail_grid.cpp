@@ -24,6 +24,7 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
+#include "shell/library/paths.h"
 #include "shell/library/folders.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
@@ -32,8 +33,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
-
-constexpr int PathLimit = 260;  // as the picture loader builds its paths
 
 struct GridShape {
   int columns;
@@ -86,12 +85,8 @@ std::string settle_path;
 // The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
 // not fit the ANSI calls (the load is refused there too).
 std::string CellPath(const char* folder, const char* name) {
-  const size_t folder_length = std::strlen(folder);
-  const size_t name_length = std::strlen(name);
-  if (folder_length == 0 || folder_length + 1 + name_length >= PathLimit) return std::string();
-  std::string path(folder);
-  if (path.back() != '\\') path += '\\';
-  return path + name;
+  char path[PathLimit];
+  return JoinPath(folder, name, path, sizeof path) >= 0 ? std::string(path) : std::string();
 }
 
 // The cache key of the picture at path for the current cell size; empty when the file cannot be looked

@@ -273,7 +273,7 @@ int GetCurrentFolder(char* out, int capacity) {
   return static_cast<int>(path.size());
 }
 
-FolderSearch* BeginFolderSearch(char name[260]) {
+FolderSearch* BeginFolderSearch(char name[PathLimit]) {
   FakeFiles.searchesBegun++;
   if (!current_folder) return nullptr;
   FolderSearch* search = new FolderSearch;
@@ -287,14 +287,14 @@ FolderSearch* BeginFolderSearch(char name[260]) {
     return nullptr;
   }
   FakeFiles.searchesOpen++;
-  CopyName(name, 260, search->names[0]);
+  CopyName(name, PathLimit, search->names[0]);
   search->next = 1;
   return search;
 }
 
-int NextFolderEntry(FolderSearch* search, char name[260]) {
+int NextFolderEntry(FolderSearch* search, char name[PathLimit]) {
   if (!search || search->next >= search->names.size()) return 0;
-  CopyName(name, 260, search->names[search->next++]);
+  CopyName(name, PathLimit, search->names[search->next++]);
   return 1;
 }
 

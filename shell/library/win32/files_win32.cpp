@@ -13,10 +13,10 @@ struct FolderSearch {
 
 namespace {
 
-// cFileName holds at most MAX_PATH (260) bytes including the terminator, so it always fits name[260].
-void CopyFoundName(char name[260], const WIN32_FIND_DATAA& found) {
+// cFileName holds at most MAX_PATH (260) bytes including the terminator, so it always fits name[PathLimit].
+void CopyFoundName(char name[PathLimit], const WIN32_FIND_DATAA& found) {
   std::memcpy(name, found.cFileName, sizeof found.cFileName);
-  name[259] = 0;
+  name[PathLimit - 1] = 0;
 }
 
 // With UTF-8 as the ANSI code page a name of up to 255 UTF-16 characters can need more than the 259 bytes
@@ -47,7 +47,7 @@ int GetCurrentFolder(char* out, int capacity) {
   return static_cast<int>(length);
 }
 
-FolderSearch* BeginFolderSearch(char name[260]) {
+FolderSearch* BeginFolderSearch(char name[PathLimit]) {
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA("*.*", &found);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -66,7 +66,7 @@ FolderSearch* BeginFolderSearch(char name[260]) {
   return search;
 }
 
-int NextFolderEntry(FolderSearch* search, char name[260]) {
+int NextFolderEntry(FolderSearch* search, char name[PathLimit]) {
   if (!search) return 0;
   WIN32_FIND_DATAA found;
   do {

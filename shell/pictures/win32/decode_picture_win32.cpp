@@ -4,12 +4,12 @@
 // caller's thread must have COM initialised (the shell's entry point does it once).
 #include <new>
 
+#include "shell/library/paths.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
 
 namespace {
 
-constexpr int PathLimit = 260;
 constexpr LONG HimetricPerInch = 2540;
 
 }  // namespace
