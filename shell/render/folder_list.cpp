@@ -181,7 +181,11 @@ void ComposeListBackdrop() {
   ClearFrame();
   const int bx = App.PanX - 120;
   const int by = App.PanY + App.LogicalHeight - 100;
-  if (App.PreviewShown != 0) DrawSmallPreview(bx, by);
+  if (App.PreviewShown != 0) {
+    // A grid page may still owe the store its last picture.
+    SettleStorePicture();
+    DrawSmallPreview(bx, by);
+  }
   // The frames go on last: they cover the preview's outermost columns and rows, and a 51st sample.
   DrawRect(bx - 1, by - 1, bx + 101, by + 101, 124, 124, 124);
   DrawRect(bx, by, bx + 100, by + 100, 124, 124, 124);

@@ -29,7 +29,9 @@ void DrawLargePreview() {
   // 1. Black, with no identifiers.
   ClearFrame();
 
-  // 2. Nothing decoded yet, or a step that would never advance: the black frame is the whole screen.
+  // 2. Nothing decoded yet, or a step that would never advance: the black frame is the whole screen. A grid
+  //    page may still owe the store its last picture.
+  SettleStorePicture();
   const SourcePicture picture = CurrentPicture();
   const float step = App.Loader.previewStep;
   if (picture.valid && step > 0.0f) {
