@@ -141,7 +141,7 @@ void MiddleKey() {
 }
 
 void LateKeys() {
-  if (Pressed(KeyM) && App.LogicalWidth == 1280) {
+  if (Pressed(KeyM) && FixedWidthFrame()) {
     int x = 0, y = 0;
     ReadCursorScreenPosition(&x, &y);
     MoveShellWindow(x, y, App.LogicalWidth * App.WindowScale, App.LogicalHeight * App.WindowScale);
@@ -262,22 +262,11 @@ void DispatchButton(int32_t id) {
 
 void ApplyLayout(int preset) {
   // 1-2. Sample the desktop again and size the buffers for the preset.
-  App.ScreenWidth = DesktopWidth();
-  App.ScreenHeight = DesktopHeight();
+  ReadDesktopSize();
   App.LayoutPreset = preset;
-  int width = 1280, height = 960, scale = 1, thumb = 200;
-  float step = 1.0f;
-  if (preset == 1) {
-    width = HalfScreenSize(App.ScreenWidth);
-    height = HalfScreenSize(App.ScreenHeight);
-    scale = 2;
-    thumb = 140;
-    step = 4.0f;
-  } else if (preset == 2) {
-    width = App.ScreenWidth;
-    height = App.ScreenHeight;
-    step = 2.0f;
-  }
+  const LayoutPresetRow& row = LayoutPresetOf(preset);
+  int width = 0, height = 0;
+  PresetFrameSize(row, App.ScreenWidth, App.ScreenHeight, &width, &height);
   ResizeBuffers(width, height);
   if (!App.ScreenBuffer) {
     ShowFatalMessage("Varnholt could not allocate the memory it needs and will close.");
@@ -286,12 +275,12 @@ void ApplyLayout(int preset) {
   }
   // 3-4. A new window at 0,0 of the new size. Without one the shell could only be ended blind, so a
   // failed creation (already reported by its message box) ends the run.
-  App.WindowScale = scale;
+  App.WindowScale = row.scale;
   DestroyShellWindow();
   if (!CreateShellWindow()) App.QuitRequested = 1;
   // 5-7.
-  App.ThumbWidth = App.ThumbHeight = thumb;
-  App.Loader.previewStep = step;
+  App.ThumbWidth = App.ThumbHeight = row.thumb;
+  App.Loader.previewStep = row.step;
   App.PanX = App.PanY = 0;
   App.WindowX = App.WindowY = 0;
   App.SavedPanX = App.SavedPanY = 0;

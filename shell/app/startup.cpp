@@ -29,7 +29,6 @@ void FreeBuffers() {
 }
 }  // namespace
 
-int HalfScreenSize(int desktopSize) { return desktopSize / 2 - desktopSize % 2; }
 
 void ResizeBuffers(int width, int height) {
   FreeBuffers();
@@ -66,7 +65,10 @@ int StartUp() {
 
   // 2-4. Layout preset 1: half the desktop at scale 2.
   App.LayoutPreset = 1;
-  ResizeBuffers(HalfScreenSize(DesktopWidth()), HalfScreenSize(DesktopHeight()));
+  ReadDesktopSize();
+  int width = 0, height = 0;
+  PresetFrameSize(LayoutPresetOf(1), App.ScreenWidth, App.ScreenHeight, &width, &height);
+  ResizeBuffers(width, height);
   if (!App.ScreenBuffer) {
     ShowFatalMessage(OutOfMemoryText);
     return 0;
@@ -119,8 +121,7 @@ int StartUp() {
   App.ClickStamp = 0;
   App.PanX = App.PanY = 0;
   App.WindowX = App.WindowY = 0;
-  App.ScreenWidth = DesktopWidth();
-  App.ScreenHeight = DesktopHeight();
+  ReadDesktopSize();
 
   // 15-16.
   std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);

@@ -3,6 +3,7 @@
 
 #include "common/launch_keyword.h"
 #include "shell/app/app_state.h"
+#include "shell/app/layout_presets.h"
 #include "shell/app/trace.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int PlayerStartPauseMs = 340;     // long enough for the player to create its window
 constexpr int ExplorerStartPauseMs = 450;
 constexpr int PlayerWindowSize = 600;
-constexpr int WideLayoutWidth = 1280;       // the full-screen layout clamps against the screen instead
 constexpr int ReplayOff = 0;                // the shell never asks the player to replay
 
 // The selected entry's name, or null when there is no listing or Selection lies outside it.
@@ -65,7 +65,7 @@ PlayerWindowPlace PlayerWindowPlacement() {
   int scale = App.WindowScale;
   // The square follows the list panel: PanY moves the panel down as it grows more negative.
   int y = -App.PanY * scale;
-  if (App.LogicalWidth != WideLayoutWidth) {
+  if (!FixedWidthFrame()) {
     // Keep the square within the shell's window.
     if (y + PlayerWindowSize > App.LogicalHeight * scale) y = App.LogicalHeight * scale - PlayerWindowSize;
   } else {

@@ -81,8 +81,6 @@ int LoadFromBrowsedFolder(const char* name) {
   int loaded = 0;
   if (SetCurrentFolder(App.BrowsedFolder)) loaded = App.Loader.LoadPicture(name, &App.PictureInfo);
   SetCurrentFolder(App.ProgramFolder);
-  // The store now holds this picture, not the one a grid page left owing.
-  if (loaded == 1) DropGridPictureSettle();
   return loaded;
 }
 

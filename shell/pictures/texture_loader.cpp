@@ -146,6 +146,8 @@ int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, Pi
     height = size.height;
   }
   if (!ok) return 0;
+  // The store now holds this picture, not the one a grid page left owing.
+  pendingPath.clear();
   info->width = size.width;
   info->height = size.height;
   info->bitsPerPixel = 32;
@@ -159,6 +161,19 @@ void TextureLoader::StorePixels(const PictureInfo* info, const uint8_t* decoded)
   int64_t bytes = static_cast<int64_t>(info->width) * info->height * (info->bitsPerPixel / 8);
   if (bytes <= 0 || bytes > PictureStoreBytes) return;
   std::memcpy(pixels, decoded, static_cast<size_t>(bytes));
+}
+
+void TextureLoader::SetPendingPicture(const std::string& path) { pendingPath = path; }
+
+void TextureLoader::DropPendingPicture() { pendingPath.clear(); }
+
+int TextureLoader::HasPendingPicture() const { return pendingPath.empty() ? 0 : 1; }
+
+void TextureLoader::SettlePendingPicture(PictureInfo* info) {
+  if (pendingPath.empty()) return;
+  const std::string path = std::move(pendingPath);
+  pendingPath.clear();
+  DecodePicture(path.c_str(), info);
 }
 
 void TextureLoader::SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b) {

@@ -2,6 +2,7 @@
 // The one picture decoder of the shell and the descriptor of the last decoded picture.
 // Pixels are R, G, B, A bytes, the picture's bottom row first (the frame buffers' row order).
 #include <cstdint>
+#include <string>
 
 #include "shell/pictures/picture_kinds.h"
 
@@ -47,6 +48,17 @@ class TextureLoader {
   int DecodeInto(const char* path, const PictureProbe& probe, uint8_t* target, int64_t capacity,
                  DecodedSize* size) const;
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
+  // The picture the store is owed: a grid page decodes its pictures elsewhere, so the store still holds an
+  // older one than a page drawn picture by picture would have left. The owed picture is decoded only when a
+  // screen that draws the store settles it (SettlePendingPicture); a successful decode into the store first
+  // makes the debt void. Main thread only, as every load into the store.
+  void SetPendingPicture(const std::string& path);
+  void DropPendingPicture();
+  int HasPendingPicture() const;
+  // Decodes the owed picture, if any, into the store and describes it in info (the type and the accepted
+  // flag stay as the page's classification left them: only the decode runs). Nothing is owed afterwards,
+  // whether the decode succeeded or not.
+  void SettlePendingPicture(PictureInfo* info);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
   // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with
   // A 0 where the colour equals the enabled colour key. DecodeInto converts every decoder's pixels with this.
@@ -61,6 +73,9 @@ class TextureLoader {
   int32_t overlayVisible;
   uint8_t colorKeyEnabled;
   uint8_t colorKey[3];
+
+ private:
+  std::string pendingPath;
 };
 
 // 1 when a picture of width x height pixels is a real size (both above 0) and fits the picture store.

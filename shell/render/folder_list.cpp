@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "shell/app/app_state.h"
+#include "shell/app/layout_presets.h"
 #include "shell/display/display.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/glyph_table.h"
@@ -36,7 +37,7 @@ int ColumnMultiplier(int mode) {
 int UsableHeight() {
   const int frame_height = App.LogicalHeight;
   const int scale = App.WindowScale;
-  if (App.LogicalWidth != 1280) return frame_height + App.PanY - App.WindowY * scale;
+  if (!FixedWidthFrame()) return frame_height + App.PanY - App.WindowY * scale;
   int usable = frame_height + App.PanY - App.WindowY * scale + (scale != 0 ? App.WindowY / scale : 0);
   int excess = frame_height * scale + App.WindowY - DesktopHeight();
   if (excess > 0) usable -= excess;
@@ -92,7 +93,7 @@ ListInputs CurrentListInputs() {
   inputs.height = App.LogicalHeight;
   inputs.scale = App.WindowScale;
   inputs.windowY = App.WindowY;
-  inputs.desktopHeight = App.LogicalWidth == 1280 ? DesktopHeight() : 0;  // UsableHeight reads it only there
+  inputs.desktopHeight = FixedWidthFrame() ? DesktopHeight() : 0;  // UsableHeight reads it only there
   inputs.preset = App.LayoutPreset;
   inputs.columnMode = App.ListColumnMode;
   inputs.columnUnit = App.ListColumnUnit;
@@ -181,7 +182,11 @@ void ComposeListBackdrop() {
   ClearFrame();
   const int bx = App.PanX - 120;
   const int by = App.PanY + App.LogicalHeight - 100;
-  if (App.PreviewShown != 0) DrawSmallPreview(bx, by);
+  if (App.PreviewShown != 0) {
+    // A grid page may still owe the store its last picture.
+    SettleStorePicture();
+    DrawSmallPreview(bx, by);
+  }
   // The frames go on last: they cover the preview's outermost columns and rows, and a 51st sample.
   DrawRect(bx - 1, by - 1, bx + 101, by + 101, 124, 124, 124);
   DrawRect(bx, by, bx + 100, by + 100, 124, 124, 124);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/app/app_state.h"
+#include "shell/app/layout_presets.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
@@ -29,13 +30,15 @@ void DrawLargePreview() {
   // 1. Black, with no identifiers.
   ClearFrame();
 
-  // 2. Nothing decoded yet, or a step that would never advance: the black frame is the whole screen.
+  // 2. Nothing decoded yet, or a step that would never advance: the black frame is the whole screen. A grid
+  //    page may still owe the store its last picture.
+  SettleStorePicture();
   const SourcePicture picture = CurrentPicture();
   const float step = App.Loader.previewStep;
   if (picture.valid && step > 0.0f) {
     const int follow = App.Loader.previewFollow;
     const int scale = App.WindowScale >= 1 ? App.WindowScale : 1;
-    const bool full_width = App.LogicalWidth == 1280;
+    const bool full_width = FixedWidthFrame() != 0;
     const float cx = static_cast<float>(CursorPixelX(App.MainWindow));
     const float cy = static_cast<float>(CursorPixelY(App.MainWindow));
     const float wp = static_cast<float>(picture.width);

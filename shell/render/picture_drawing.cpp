@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "shell/app/app_state.h"
-#include "shell/render/screens.h"
+
+void SettleStorePicture() { App.Loader.SettlePendingPicture(&App.PictureInfo); }
 
 SourcePicture CurrentPicture() {
-  // A grid page may still owe the store its last picture.
-  SettleGridPicture();
   SourcePicture picture = {0, App.Loader.pixels, App.PictureInfo.width, App.PictureInfo.height,
                            App.PictureInfo.bitsPerPixel / 8};
   // Before the first decode PictureInfo is all zero; fewer than 3 bytes a pixel would let the R, G, B

@@ -3,9 +3,12 @@
 // the small and the large preview, with the walk of pictures/picture_sampling.h.
 #include "shell/pictures/picture_sampling.h"
 
-// The picture store as the samplers read it; valid 0 while nothing usable has been decoded. A grid page
-// that still owes the store its last picture settles it first.
+// The picture store as the samplers read it; valid 0 while nothing usable has been decoded. Only reads: a
+// screen that draws the store settles what a grid page still owes it first (SettleStorePicture).
 SourcePicture CurrentPicture();
+// Decodes into the store the picture a grid page still owes it, if any (TextureLoader::SettlePendingPicture);
+// called by the screens that draw the store, before they read it.
+void SettleStorePicture();
 
 // Draws the picture with its lower-left corner at (x0, y0), one sample every step source pixels on both
 // axes, each sample a block x block square of unchanged R, G, B. Only the samples whose block meets the

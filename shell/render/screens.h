@@ -18,11 +18,6 @@ void DrawThumbnailGrid();
 void FillGridPage();
 // 1 while cells of the page on the screen are still being filled in (the loop then keeps drawing frames).
 int GridPageFilling();
-// The grid leaves in the picture store what a sequential rebuild would have left there (the page's last
-// picture that could be read), decoded only when something reads the store before another load:
-// CurrentPicture settles it first, and a successful load into the store drops it.
-void SettleGridPicture();
-void DropGridPictureSettle();
 // The layout changes or the folder is left: what the page on the screen still waits for is dropped (a
 // rebuild asks for it again).
 void LeaveGridPage();

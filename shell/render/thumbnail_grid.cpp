@@ -78,9 +78,6 @@ struct GridPage {
 };
 
 GridPage page;
-// The picture a sequential rebuild would have left in the store: decoded there only when something reads
-// the store before another load replaces it.
-std::string settle_path;
 
 // The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
 // not fit the ANSI calls (the load is refused there too).
@@ -214,7 +211,7 @@ void CompletePage() {
         static_cast<int>(page.cells.size()));
   for (auto cell = page.cells.rbegin(); cell != page.cells.rend(); ++cell) {
     if (cell->state == CellDone && cell->pixels && cell->pixels->loaded) {
-      settle_path = cell->path;
+      App.Loader.SetPendingPicture(cell->path);
       break;
     }
   }
@@ -392,16 +389,6 @@ void FillGridPage() {
 
 int GridPageFilling() { return page.active && page.waiting > 0 ? 1 : 0; }
 
-void SettleGridPicture() {
-  if (settle_path.empty()) return;
-  const std::string path = std::move(settle_path);
-  settle_path.clear();
-  // The type and the accepted flag stay as the page's classification left them: only the decode runs.
-  App.Loader.DecodePicture(path.c_str(), &App.PictureInfo);
-}
-
-void DropGridPictureSettle() { settle_path.clear(); }
-
 int PageForwardStart() {
   const GridShape shape = CurrentGridShape();
   int start = App.GridStart + shape.columns * shape.rows;
@@ -441,6 +428,6 @@ void WaitForGridWork() {
 void ResetGridWork() {
   if (App.Thumbnails) App.Thumbnails->Reset();
   page = GridPage();
-  settle_path.clear();
+  App.Loader.DropPendingPicture();
   list_ahead_for.clear();
 }

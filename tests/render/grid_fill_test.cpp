@@ -376,9 +376,42 @@ TEST_F(GridFillTest, ALoadAfterThePageReplacesThePictureThePageOwedTheStore) {
   AddPicture("b.bmp", 12, 8);
   Parallel(1);  // owes b.bmp
   ASSERT_EQ(LoadFromBrowsedFolder("a.bmp"), 1);
+  EXPECT_EQ(App.Loader.HasPendingPicture(), 0);
+  SettleStorePicture();
   const SourcePicture picture = CurrentPicture();
   EXPECT_EQ(picture.width, 20);
   EXPECT_EQ(App.PictureInfo.width, 20);
+}
+
+// Reading the store never decodes; the screens that draw it put the owed picture there first.
+TEST_F(GridFillTest, ThePictureThePageOwesIsDecodedWhereAScreenDrawsTheStoreNotWhereItIsRead) {
+  AddPicture("a.bmp", 20, 10);
+  AddPicture("b.bmp", 12, 8);
+  struct Case {
+    const char* screen;
+    void (*draw)();
+    int settles;
+  };
+  const Case cases[] = {
+      {"large preview", [] { App.PreviewOpen = 1, DrawLargePreview(); }, 1},
+      {"list with the small preview", [] { App.ListView = 1, App.PreviewShown = 1, ComposeListBackdrop(); }, 1},
+      {"list without a preview", [] { App.ListView = 1, App.PreviewShown = 0, ComposeListBackdrop(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    StartFrom(1);  // a 5 x 3 picture in the store
+    DrawThumbnailGrid();
+    FinishGridPage();  // owes b.bmp
+    ASSERT_EQ(App.Loader.HasPendingPicture(), 1);
+    const int decodes = FakeRasterDecodes.load();
+    for (int read = 0; read < 3; read++) EXPECT_EQ(CurrentPicture().width, 5);
+    EXPECT_EQ(FakeRasterDecodes.load(), decodes);
+    c.draw();
+    EXPECT_EQ(FakeRasterDecodes.load(), decodes + c.settles);
+    EXPECT_EQ(App.Loader.HasPendingPicture(), 1 - c.settles);
+    EXPECT_EQ(CurrentPicture().width, c.settles ? 12 : 5);
+    App.Loader.DropPendingPicture();
+  }
 }
 
 TEST_F(GridFillTest, EscapeDuringAFillEndsTheRunWithoutWaitingForADecode) {

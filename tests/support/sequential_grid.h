@@ -84,13 +84,14 @@ struct GridOutcome {
   }
 };
 
-// Reads the store through CurrentPicture, as the screens do, so that a picture the grid still owes the
-// store is put there first.
+// Settles the store and reads it through CurrentPicture, as the screens do, so that a picture the grid still
+// owes the store is put there first.
 inline GridOutcome CurrentGridOutcome() {
   GridOutcome out;
   const size_t pixels = static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight;
   out.view.assign(App.ViewBuffer, App.ViewBuffer + pixels * 4);
   out.hits.assign(App.HitMap, App.HitMap + pixels);
+  SettleStorePicture();
   const SourcePicture picture = CurrentPicture();
   if (picture.valid)
     out.store.assign(picture.pixels, picture.pixels + static_cast<size_t>(picture.width) * picture.height * 4);
