@@ -944,6 +944,8 @@ class Bench:
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             f.write(_ASOUNDRC)  # no sound card here: an ALSA null device lets the media control play
         self.env = _wine_environment(self.prefix, self.display_name, home)
+        # The display's size as the bench made it: what a program's tests expect the desktop to measure.
+        self.env["VARNHOLT_BENCH_DESKTOP"] = "%dx%d" % (self.width, self.height)
         self._actions = open(os.path.join(artifacts_dir(), "bench%d-actions.log" % self.number), "w")
         self.log("bench on display %s, %d x %d" % (self.display_name, self.width, self.height))
 
