@@ -359,7 +359,9 @@ class WinProcess:
             return False
 
     def raise_on_emulator_fault(self):
-        if self.running and self.emulator_fault():
+        # Natively the loop is never the emulator's: a program that loops on faults there is stuck in a
+        # crash of its own, and the caller's time-out reports it as what it is.
+        if running_under_emulation() and self.running and self.emulator_fault():
             self.kill()
             raise EmulatorFault("%s: stuck in the emulator's fault loop" % self._popen.args[1])
 
