@@ -16,6 +16,9 @@ from winebench import Bench, dist
 SOURCE_DIR = winebench.SOURCE_DIR
 START_TIMEOUT = 30   # native seconds; the bench scales them under emulation
 ACT_TIMEOUT = 10
+# After Esc the shell leaves within its one-second drain; Wine's teardown of the process after that can take
+# many seconds on a loaded machine. A deadline for the exit code, not a measure of its speed.
+EXIT_TIMEOUT = 60
 CLICK_LINE = " click at screen "  # the shell's trace line for a click it acts on
 
 
@@ -91,7 +94,7 @@ class SpineOnFullHdDesktop(unittest.TestCase):
 
         self.bench.key_down("Escape")
         pressed = time.monotonic()
-        code = shell.process.exit_code(ACT_TIMEOUT + 5)
+        code = shell.process.exit_code(EXIT_TIMEOUT)
         ended = time.monotonic()
         self.bench.key_up("Escape")
         self.assertEqual(code, 0)
@@ -126,7 +129,7 @@ class SpineOnOddDesktop(unittest.TestCase):
             # 1365x767 gives a logical 681x382, and twice that.
             self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1362, 764))
             bench.key_down("Escape")
-            code = shell.process.exit_code(ACT_TIMEOUT + 5)
+            code = shell.process.exit_code(EXIT_TIMEOUT)
             bench.key_up("Escape")
             self.assertEqual(code, 0)
 
