@@ -75,6 +75,13 @@ class GridFill(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, True)
 
+    def press(self, b, proc, key, vk):
+        """Holds a key until the shell's trace shows it taken: a short tap can be lost on a loaded machine
+        (the pointer's window had not taken the keyboard yet)."""
+        seen = proc.trace_count("key %d down" % vk)
+        self.assertTrue(b.hold_key_until(key, lambda: proc.trace_count("key %d down" % vk) > seen, timeout=30),
+                        "the shell never took the key %s" % key)
+
     def settled(self, b, timeout, proc=None, pages_before=0):
         """Waits until the grid stops changing and returns it. With proc, first until the shell's trace
         says that one more page than pages_before is complete: on a loaded machine a second can pass
@@ -100,7 +107,7 @@ class GridFill(unittest.TestCase):
             b.move(*PARK)
             list_screen = self.settled(b, 60 * TIME_FACTOR)
             completed = proc.trace_count(PAGE_COMPLETE)
-            b.tap("t", hold=0.05)
+            self.press(b, proc, "t", 84)
             self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
             pages = {1: self.settled(b, 60 * TIME_FACTOR, proc, completed)}
             # Page 1: "." and ".." first, then 16 pictures.
@@ -110,7 +117,10 @@ class GridFill(unittest.TestCase):
             for page in (2, 3, 2, 1):
                 before = grid_area(b)
                 completed = proc.trace_count(PAGE_COMPLETE)
-                b.tap("bracketright" if page > 1 and page not in pages else "bracketleft", hold=0.05)
+                if page > 1 and page not in pages:
+                    self.press(b, proc, "bracketright", 221)
+                else:
+                    self.press(b, proc, "bracketleft", 219)
                 self.assertTrue(b.wait_until(lambda: grid_area(b) != before, timeout=30), "page %d did not show" % page)
                 screen = self.settled(b, 60 * TIME_FACTOR, proc, completed)
                 if page in pages:
@@ -139,15 +149,14 @@ class GridFill(unittest.TestCase):
             b.move(*PARK)
             # Start-up decodes the first picture (seconds at this size) before the hooks listen.
             list_screen = self.settled(b, 60 * TIME_FACTOR)
-            b.tap("t", hold=0.05)
+            self.press(b, proc, "t", 84)
             # The page's frames come at once; its pictures take seconds each.
             self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
             time.sleep(0.5)
             self.assertTrue(any(not cell_has_picture(b, n % 6, n // 6) for n in range(2, 18)),
                             "the page was complete before Esc: nothing was left to wait for")
             start = time.monotonic()
-            b.tap("Escape", hold=0.05)
-            self.assertTrue(b.wait_until(lambda: not proc.running, timeout=60), "Esc did not end the shell")
+            self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=60), "Esc did not end the shell")
             took = time.monotonic() - start
             self.assertEqual(proc.exit_code(10), 0)
             # The shell's own account of its way out: the page still waited for cells when Esc was taken,

@@ -211,7 +211,7 @@ class InputNeverWaits(unittest.TestCase):
             # once a frame of the grid is presented.
             mark = len(trace_lines(proc))
             notepad.point_at()
-            b.tap("t", hold=0.05)
+            b.hold_key_until("t", lambda: first_at(trace_lines(proc), "key 84 down", mark) is not None, timeout=30)
             notepad.typed_elsewhere(1)
             self.assertTrue(b.wait_until(lambda: first_at(trace_lines(proc), "presented: list 0", mark) is not None,
                                          timeout=30), "T did not show the grid")
