@@ -76,11 +76,16 @@ class GridFill(unittest.TestCase):
         shutil.rmtree(self.folder, True)
 
     def press(self, b, proc, key, vk):
-        """Holds a key until the shell's trace shows it taken: a short tap can be lost on a loaded machine
-        (the pointer's window had not taken the keyboard yet)."""
+        """Presses a key and holds it until the shell's trace shows it taken. The hooks listen from the
+        shell's first frame on: a key pressed before then is lost (start-up can take seconds on a loaded
+        machine), and so is a press that Wine drops; such a press is made again."""
+        self.assertTrue(b.wait_until(lambda: proc.trace_count("presented:") > 0, timeout=60),
+                        "the shell presented no frame")
         seen = proc.trace_count("key %d down" % vk)
-        self.assertTrue(b.hold_key_until(key, lambda: proc.trace_count("key %d down" % vk) > seen, timeout=30),
-                        "the shell never took the key %s" % key)
+        for _ in range(6):
+            if b.hold_key_until(key, lambda: proc.trace_count("key %d down" % vk) > seen, timeout=5):
+                return
+        self.fail("the shell never took the key %s" % key)
 
     def settled(self, b, timeout, proc=None, pages_before=0):
         """Waits until the grid stops changing and returns it. With proc, first until the shell's trace

@@ -203,6 +203,8 @@ class InputNeverWaits(unittest.TestCase):
         with Bench() as b:
             proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
             self.assertIsNotNone(b.wait_for_window(TITLE, timeout=30))
+            # The hooks listen from the shell's first frame on.
+            self.assertTrue(proc.wait_past_first_frames(b), "the shell did not draw its first frames")
             notepad = b.start_notepad()
             self.move_notepad(b, notepad, 1200, 700, 700, 300)
             notepad.calibrate()
@@ -211,7 +213,8 @@ class InputNeverWaits(unittest.TestCase):
             # once a frame of the grid is presented.
             mark = len(trace_lines(proc))
             notepad.point_at()
-            b.hold_key_until("t", lambda: first_at(trace_lines(proc), "key 84 down", mark) is not None, timeout=30)
+            self.assertTrue(b.hold_key_until("t", lambda: first_at(trace_lines(proc), "key 84 down", mark) is not None,
+                                             timeout=30), "the shell never took the T key")
             notepad.typed_elsewhere(1)
             self.assertTrue(b.wait_until(lambda: first_at(trace_lines(proc), "presented: list 0", mark) is not None,
                                          timeout=30), "T did not show the grid")
