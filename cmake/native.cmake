@@ -22,10 +22,14 @@ target_link_libraries(test_support PUBLIC varnholt_shell GTest::gtest)
 target_compile_definitions(test_support PUBLIC VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # Every test has a time-out of its own, so that one that hangs (a join that never returns, a wait for a
-# condition that never comes) fails under its own name instead of holding up the run. The tests take well
-# under two seconds each; the bound is generous for the sanitizer builds on a machine busy with builds,
-# fuzzers and Wine runs beside them.
-set(VARNHOLT_NATIVE_TEST_TIMEOUT 180)
+# condition that never comes) fails under its own name instead of holding up the run. The slowest test takes
+# about 5 s alone; beside builds, fuzzers and Wine runs it took 55 s under AddressSanitizer and more than
+# 180 s under ThreadSanitizer, so the bounds are wide.
+if(VARNHOLT_SANITIZE OR VARNHOLT_TSAN)
+  set(VARNHOLT_NATIVE_TEST_TIMEOUT 900)
+else()
+  set(VARNHOLT_NATIVE_TEST_TIMEOUT 300)
+endif()
 
 # One test program per subsystem folder under tests/.
 foreach(sub app display render library pictures thumbnails player common)
