@@ -6,9 +6,10 @@ standard output and error, and exits with its exit code. Arguments after the pro
 
 Time-outs, in seconds of a native run, scaled by the bench's TIME_FACTOR; a program still running then is
 killed and the exit code is 124:
-- each test of a GoogleTest program ($VARNHOLT_WINE_EXEC_CASE_TIMEOUT, default 90): the test that hangs is
-  named, from the program's own "[ RUN      ]" lines;
-- the whole program ($VARNHOLT_WINE_EXEC_TIMEOUT, default 300), also for a program that is no test suite.
+- each test of a GoogleTest program ($VARNHOLT_WINE_EXEC_CASE_TIMEOUT, default 240): the test that hangs is
+  named, from the program's own "[ RUN      ]" lines (the slowest takes seconds alone, and took more than
+  90 s on a machine loaded about five times over);
+- the whole program ($VARNHOLT_WINE_EXEC_TIMEOUT, default 600), also for a program that is no test suite.
 
 A test program writes its first line before it runs any test, so a run that ends in failure without having
 written anything never reached the tests: Wine itself did not start (its loader can die at random while it
@@ -103,8 +104,8 @@ def main():
     if len(sys.argv) < 2:
         sys.stderr.write("usage: wine-exec PROGRAM.exe [ARGUMENTS...]\n")
         sys.exit(2)
-    program_timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_TIMEOUT", "300"))
-    case_timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_CASE_TIMEOUT", "90"))
+    program_timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_TIMEOUT", "600"))
+    case_timeout = float(os.environ.get("VARNHOLT_WINE_EXEC_CASE_TIMEOUT", "240"))
     fault_places = []
     for attempt in range(1, ATTEMPTS + 1):
         try:
