@@ -3,7 +3,7 @@
 #   make test                    build both configurations and run every test (also under ASan/UBSan and
 #                                under TSan, and a short run of every fuzz target)
 #   make fuzz [FUZZ_SECONDS=60]  run every fuzz target for a while; reports executions and coverage
-#   make dist                    the shipped programs in dist/
+#   make dist                    the release archive and the shipped programs in dist/
 #   make screenshots             docs/screenshots/ from the real programs under Wine
 SHELL := /bin/bash
 DIR ?=
@@ -40,9 +40,11 @@ windows-tests: deps
 	@preset=$$(bash scripts/windows-test-preset.sh); \
 	cmake --preset $$preset >/dev/null && cmake --build --preset $$preset
 
+# The release archive dist/varnholt-<VERSION>-win32.zip (scripts/dist.py), and the two programs beside it.
 dist: win32
 	@mkdir -p dist
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
+	@python3 scripts/dist.py build/win32 dist >/dev/null
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
 # Everything, side by side where independent (scripts/test-all.sh); each suite's output is printed whole

@@ -6,7 +6,7 @@ the pointer moves (against presentation alone at the same frame rate), each scre
 the display's frame period, and how long a key typed into another Wine program waits while the shell is
 busy. The frame rate of the unpaced loop against presentation alone is still printed, for reference.
 
-    python3 bench/report.py NATIVE.json WINDOWS.txt [SHELL.txt]
+    python3 bench/report.py NATIVE.json WINDOWS.txt [SHELL.txt [BEFORE_AFTER.txt]]
 
 Any file may be missing or empty (that side did not run); its rows then say so. $BENCH_WINDOWS_BUILD names
 the Windows build that was measured.
@@ -21,8 +21,9 @@ from jpeg_paths_report import jpeg_rows  # noqa: E402
 
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
-    ("BM_ListFrame", "list frame, 960x540, 2999 entries"),
-    ("BM_ListFrameBigFolder", "list frame, 960x540, 100,000 entries"),
+    ("BM_ListFrame", "list frame, 960x540, 2999 entries, the pointer moving"),
+    ("BM_ListFrameScrolled", "list frame, 960x540, 2999 entries, scrolled each frame"),
+    ("BM_ListFrameBigFolder", "list frame, 960x540, 100,000 entries, scrolled each frame"),
     ("BM_ScanBigFolder", "scan of 100,000 entries (fake file system)"),
     ("BM_FillFolderTable", "  the table's share: 100,000 names into a new table"),
     ("BM_PlainCopyOfFrameBytes", "plain copy of a frame's moved bytes (5 x 2,073,600)"),
@@ -111,6 +112,54 @@ def row(out, label, value, bound, verdict_text):
     out.append("  %-64s %9s %9s  %s" % (label, value, bound, verdict_text))
 
 
+# The frames measured before and after in one run (scripts/bench.sh step 4b): the commit this tree started
+# from against this tree. Lower is better in every row.
+BEFORE_AFTER = [
+    ("native_BM_ListFrame", "native: list frame, the pointer moving (ms)"),
+    ("native_BM_ListFrameScrolled", "native: list frame, scrolled each frame (ms)"),
+    ("native_BM_PreviewFrame/step_x100:400/follow:0", "native: large preview, step 4, follow 0 (ms)"),
+    ("native_BM_PreviewFrame/step_x100:25/follow:0", "native: large preview, step 0.25, follow 0 (ms)"),
+    ("native_BM_PreviewFrame/step_x100:400/follow:3", "native: large preview, step 4, follow 3 (ms)"),
+    ("native_BM_PreviewFrame/step_x100:25/follow:3", "native: large preview, step 0.25, follow 3 (ms)"),
+]
+# The running shell under Wine, two rounds of each side.
+BEFORE_AFTER_WINE = [("list_pointer", "Wine: pointer moving over the list of 2999"),
+                     ("preview_pointer", "Wine: pointer moving over the large preview, 0.25")]
+
+
+def before_after_rows(path):
+    figures = read_windows(path) if path else {}
+    commit = None
+    try:
+        with open(path) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) >= 4 and parts[:2] == ["figure", "base_commit"]:
+                    commit = parts[3]
+    except OSError:
+        pass
+    if not commit:
+        return ["Before and after: not measured (no commit to compare with; see BENCH_BASE)"]
+    out = ["Before and after, in this run: %s (the commit this tree started from) against this tree" % commit,
+           "  %-58s %10s %10s %8s" % ("figure", "before", "after", "after/b")]
+    for key, label in BEFORE_AFTER:
+        before, after = figures.get("before_" + key), figures.get("after_" + key)
+        out.append("  %-58s %10s %10s %8s" % (label, fmt(before, 3), fmt(after, 3), fmt(ratio_of(after, before))))
+    for key, label in BEFORE_AFTER_WINE:
+        for round_ in (1, 2):
+            got = {}
+            for side in ("before", "after"):
+                cores = figures.get("%s_r%d_%s_cores" % (side, round_, key))
+                fps = figures.get("%s_r%d_%s_fps_shown" % (side, round_, key))
+                got[side] = (cores, fps, cores * 1000.0 / fps if cores is not None and fps else None)
+            for index, what in ((0, "cores"), (1, "frames/s shown"), (2, "core-ms per frame shown")):
+                before, after = got["before"][index], got["after"][index]
+                name = "%s, round %d: %s" % (label, round_, what) if index == 0 else "  %s" % what
+                out.append("  %-58s %10s %10s %8s" % (name, fmt(before, 3), fmt(after, 3),
+                                                      fmt(ratio_of(after, before))))
+    return out
+
+
 def main(argv):
     native = read_native(argv[1]) if len(argv) > 1 else {}
     windows = read_windows(argv[2]) if len(argv) > 2 else {}
@@ -196,9 +245,9 @@ def main(argv):
     row(out, "cold grid page of 18 JPEGs, Varnholt / qimgv", fmt(r), "<= 1.00", verdict(r, 1.0))
     row(out, "fresh clone make test, no 32-bit kernel support (min)", "-", "<= 8", "not run by make bench: "
         "see docs/PERFORMANCE.md")
-    r = ratio_of(native.get("BM_ListFrame"), native.get("BM_PlainCopyOfFrameBytes"))
-    row(out, "native: list frame / plain copy", fmt(r), "<= 2.00", verdict(r, 2.0))
-    r = ratio_of(native.get("BM_ListFrameBigFolder"), native.get("BM_ListFrame"))
+    r = ratio_of(native.get("BM_ListFrameScrolled"), native.get("BM_PlainCopyOfFrameBytes"))
+    row(out, "native: list frame drawing the list / plain copy", fmt(r), "<= 2.00", verdict(r, 2.0))
+    r = ratio_of(native.get("BM_ListFrameBigFolder"), native.get("BM_ListFrameScrolled"))
     row(out, "native: list frame, 100,000 entries / 2999 entries", fmt(r), "<= 1.10", verdict(r, 1.1))
     for follow in (0, 3):
         r = ratio_of(native.get("BM_PreviewFrame/step_x100:25/follow:%d" % follow),
@@ -217,6 +266,8 @@ def main(argv):
     out.extend(grid_fill_rows(windows, fmt, verdict))
     out.append("")
     out.extend(jpeg_rows(windows, shell, fmt, verdict))
+    out.append("")
+    out.extend(before_after_rows(argv[4] if len(argv) > 4 else ""))
     print("\n".join(out))
     return 0
 

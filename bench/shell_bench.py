@@ -255,6 +255,11 @@ def moving_use(args, name, folder, prepare):
         prepare(bench)
         prefix, xserver, fps = measure_use(bench, args.seconds, during=lambda end: sweep_pointer(bench, end))
     say("%s: %.3f cores in the prefix, %.3f in the X server, %.1f frames/s shown" % (name, prefix, xserver, fps))
+    if args.shell_only:
+        figure("%s_cores" % name, prefix, "cores")
+        figure("%s_cores_xserver" % name, xserver, "cores")
+        figure("%s_fps_shown" % name, fps, "frames/s")
+        return
     # At least one frame a second: a rate of 0 would ask the reference for frames as fast as they go.
     alone_prefix, alone_x, alone_fps = presentation_alone(args.pictures, max(fps, 1.0), args.seconds)
     say("  presentation alone at %.1f frames/s: %.3f cores in the prefix, %.3f in the X server, %.1f frames/s shown"
@@ -337,6 +342,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each processor-use window")
     parser.add_argument("--rounds", type=int, default=5, help="keys typed during fills and pauses")
     parser.add_argument("--only", default="", help="comma-separated: idle, list, preview, keys")
+    parser.add_argument("--shell-only", action="store_true",
+                        help="measure the shell alone, without the presentation-alone reference")
     args = parser.parse_args()
     args.pictures = os.path.abspath(args.pictures)
     chosen = set(filter(None, args.only.split(","))) or {"idle", "list", "preview", "keys"}

@@ -23,6 +23,7 @@ target_link_libraries(kelvo PRIVATE kelvo_player ${WIN32_LIBS})
 target_compile_options(kelvo PRIVATE -municode)
 target_compile_definitions(kelvo_player PUBLIC UNICODE _UNICODE)
 target_link_options(kelvo PRIVATE ${STATIC_RUNTIME} -municode -mwindows)
+include(${CMAKE_SOURCE_DIR}/cmake/release_resources.cmake)
 
 # GoogleTest built from the distribution's sources with the cross compiler.
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)

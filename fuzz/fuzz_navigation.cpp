@@ -61,14 +61,17 @@ void CheckEnterFolder(int entry) {
   const std::string before = App.BrowsedFolder;
   const bool listed = entry >= 1 && entry <= App.FolderTable.count;
   std::string expected;
-  if (listed) {
+  // The path is joined as every path is (JoinPath): nothing is entered from no folder, nor into a name
+  // that is empty.
+  const bool joinable = listed && !before.empty() && EntryName(App.FolderTable, entry)[0] != 0;
+  if (joinable) {
     std::string base = before;
     if (!base.empty() && base.back() == '\\') base.pop_back();
     expected = base + "\\" + EntryName(App.FolderTable, entry) + "\\";
   }
   const int32_t selection = App.Selection, count = App.FolderTable.count;
   EnterFolder(entry);
-  if (listed && expected.size() <= 259) {
+  if (joinable && expected.size() <= 259) {
     Require(App.BrowsedFolder == expected, "entered folder is base\\name\\");
     Require(App.Selection == 1 && App.ListView == 1 && App.RescanRequested == 1, "a folder change shows entry 1");
   } else {

@@ -82,15 +82,19 @@ def navigation():
 
 
 def text_drawing():
-    # width, height, variant, near_frame, x, y, limit, id (4 bytes each), red; then the text.
+    # width, height, variant, near_frame, x, y, limit, id (4 bytes each), red, as_letters (0: the bytes as
+    # they come); then the text.
     def seed(text_bytes, variant, x, y, limit):
         def int32(v):
             u = (v + 2**31) % 2**32
             return list(u.to_bytes(4, "big"))
-        return text_bytes + tail([63], [31], [variant], [0], int32(x), int32(y), int32(limit), int32(7), [255])
+        return text_bytes + tail([63], [31], [variant], [0], int32(x), int32(y), int32(limit), int32(7), [255], [0])
     write("fuzz_text_drawing", "label", seed(b"THUMBNAILS", 2, 2, 20, 0))
     write("fuzz_text_drawing", "clipped-row", seed(b"holiday 2019.jpg", 3, -5, 12, 40))
     write("fuzz_text_drawing", "every-byte", seed(bytes(range(1, 256)), 1, 0, 8, 30))
+    names = "Café Größe Łódź Příliš İstanbul Ελλάδα Москва 北京 \U0001F600 ‘’“”–—…€°×".encode("utf-8")
+    write("fuzz_text_drawing", "names-utf8", seed(names + b" \xc3( \xe2\x82 \xff\xc0\xaf", 3, 1, 12, 50))
+    write("fuzz_text_drawing", "cut-inside-a-letter", seed(b"n" * 254 + "é€".encode("utf-8"), 2, -900, 12, 0))
 
 
 def launch_round_trip():

@@ -9,6 +9,9 @@
 #   BENCH_SECONDS                      seconds of frames per screen under Wine (default 6)
 #   BENCH_ROUNDS                       rounds of the Windows grid measurement (default 3)
 #   BENCH_SHELL_SECONDS                seconds of each processor-use window of the running shell (default 10)
+#   BENCH_BASE                         the commit to measure beside this tree, in the same run (default: the
+#                                      merge-base of HEAD and main, when it is not HEAD itself); "none" skips it
+#   BENCH_BASE_DIR                     where that commit is unpacked and built (default build/bench-base)
 # The raw outputs stay in the build folders: bench-native.json, bench-windows.txt and bench-shell.txt.
 # Benchmarks report figures; a missed target is shown in the table, not turned into a failure. The exit
 # status is non-zero only when a program could not be built or run.
@@ -119,10 +122,107 @@ else
   status=1
 fi
 
+# 4b. Before and after, in this run: the same frames of the commit this tree started from (BENCH_BASE),
+# unpacked with git archive and built in a folder of its own. Its native benchmark is built from this
+# tree's benchmark sources where they still build against it (the same frames timed the same way), else
+# from its own. The two sides alternate, two rounds each: the report takes the better native round of
+# each side, and shows both rounds of the running shell (its frame rate follows the machine's load, so
+# each round's processor use is also shown per frame shown).
+base=${BENCH_BASE:-}
+if [ -z "$base" ]; then
+  main_ref=$(git -C "$root" rev-parse --verify -q main || git -C "$root" rev-parse --verify -q origin/main || true)
+  [ -n "$main_ref" ] && base=$(git -C "$root" merge-base HEAD "$main_ref" 2>/dev/null || true)
+  [ "$base" = "$(git -C "$root" rev-parse HEAD 2>/dev/null)" ] && base=""
+fi
+base_dir=${BENCH_BASE_DIR:-$root/build/bench-base}
+pairs=$native_dir/bench-before-after.txt
+rm -f "$pairs"
+if [ -n "$base" ] && [ "$base" != none ] && base=$(git -C "$root" rev-parse --verify -q "$base^{commit}"); then
+  echo "bench: building the commit this tree started from, ${base:0:7}, in $base_dir" >&2
+  base_src=$base_dir/src
+  if [ "$(cat "$base_dir/commit" 2>/dev/null)" != "$base" ]; then
+    rm -rf "$base_src" && mkdir -p "$base_src" && git -C "$root" archive "$base" | tar -x -C "$base_src" &&
+      echo "$base" >"$base_dir/commit"
+  fi
+  echo "figure base_commit 0 ${base:0:7}" >"$pairs"
+  overlay=$base_dir/src-bench
+  rm -rf "$overlay" && cp -a "$base_src" "$overlay" && rm -rf "$overlay/bench/native" &&
+    cp -a "$root/bench/native" "$overlay/bench/native" && cp "$root/bench/bench_listing.h" "$overlay/bench/"
+  base_native=""
+  filter='BM_ListFrame$|BM_ListFrameScrolled|BM_PreviewFrame'
+  if cmake -S "$overlay" -B "$base_dir/native-bench" --preset native >/dev/null 2>&1 &&
+     cmake --build "$base_dir/native-bench" -j8 --target bench_native >/dev/null 2>&1; then
+    base_native=$base_dir/native-bench/bench_native
+  elif cmake -S "$base_src" -B "$base_dir/native" --preset native >/dev/null 2>&1 &&
+       cmake --build "$base_dir/native" -j8 --target bench_native >/dev/null 2>&1; then
+    base_native=$base_dir/native/bench_native
+    echo "bench: this tree's benchmark sources do not build against ${base:0:7}: its own are timed" >&2
+  fi
+  if [ -n "$base_native" ]; then
+    echo "bench: timing the list and preview frames before and after (about a minute)" >&2
+    for round in 1 2; do
+      for side in before after; do
+        program=$native_dir/bench_native
+        [ $side = before ] && program=$base_native
+        "$program" --benchmark_filter="$filter" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+          --benchmark_report_aggregates_only=true --benchmark_format=json \
+          --benchmark_out="$base_dir/native-$side-$round.json" >/dev/null 2>&1 || status=1
+      done
+    done
+    python3 - "$base_dir" >>"$pairs" <<'PY' || status=1
+import json, sys
+best = {}
+for side in ("before", "after"):
+    for round_ in (1, 2):
+        try:
+            data = json.load(open("%s/native-%s-%d.json" % (sys.argv[1], side, round_)))
+        except (OSError, ValueError):
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("aggregate_name") != "median":
+                continue
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(b.get("time_unit", "ns"), 1e-6)
+            key = "%s_native_%s" % (side, b["run_name"])
+            best[key] = min(best.get(key, float("inf")), b["real_time"] * scale)
+for key, value in sorted(best.items()):
+    print("figure %s %.6g ms" % (key, value))
+PY
+  else
+    echo "bench: the native benchmark of ${base:0:7} did not build" >&2
+    status=1
+  fi
+  # The running shell of both under Wine: the pointer moving over the list and over the large preview.
+  if [ -f "$win_dir/Varnholt.exe" ] && cmake -S "$base_src" -B "$base_dir/$preset" --preset "$preset" >/dev/null 2>&1 &&
+     cmake --build "$base_dir/$preset" -j8 --target Varnholt >/dev/null 2>&1; then
+    echo "bench: the running shell before and after under Wine (about 3 minutes)" >&2
+    for scenario in list preview; do
+      for round in 1 2; do
+        for side in before after; do
+          build=$win_dir
+          [ $side = before ] && build=$base_dir/$preset
+          VARNHOLT_BUILD_DIR=$build PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 \
+            python3 "$root/bench/shell_bench.py" --pictures "$pictures" --work "$win_dir/bench-shell" \
+              --seconds "${BENCH_SHELL_SECONDS:-10}" --only "$scenario" --shell-only 2>>"$base_dir/shell.stderr" |
+            sed -n "s/^figure /figure ${side}_r${round}_/p" >>"$pairs"
+        done
+      done
+    done
+  else
+    echo "bench: the shell of ${base:0:7} did not build for Wine, or this tree's did not" >&2
+    status=1
+  fi
+else
+  echo "bench: no commit to compare with (BENCH_BASE unset and HEAD is main's merge-base, or BENCH_BASE=none)" >&2
+fi
+
 # 5. One table.
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'); $("$wine_loader" --version 2>/dev/null)"
 # The machine may be shared: the load says how much else ran beside the figures.
 echo "Load average (1, 5, 15 min): $load_before at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
-python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}"
+python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pairs"
+
+# 6. The grid's work ahead of need, beside the build before it (its own table).
+echo
+BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" | grep -v '^figure ' || status=1
 exit $status

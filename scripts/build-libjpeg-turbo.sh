@@ -2,7 +2,8 @@
 # Builds libjpeg-turbo for the Windows programs: Debian's source package of the pinned version, compiled with
 # the mingw-w64 toolchains for i686 and x86_64 as static libraries with its SIMD code (nasm). The results are
 # kept outside the tree, in $VARNHOLT_CACHE (default ~/.cache/varnholt), one folder per version and
-# architecture; a folder that is complete is used as it is, so only a change of version builds again.
+# architecture, with the source package's licence texts in licenses/ (the release's notices are made from
+# them); a folder that is complete is used as it is, so only a change of version builds again.
 #
 #   bash scripts/build-libjpeg-turbo.sh            build what is missing
 #   bash scripts/build-libjpeg-turbo.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
@@ -21,11 +22,17 @@ if [ "${1:-}" = "--prefix" ]; then
   exit 0
 fi
 
-missing=()
+# A folder is complete with its library and its licence texts. One built before the licences were kept gets
+# them from the unpacked source, without building again (other builds may be linking its library).
+missing=() unlicensed=()
 for arch in "${arches[@]}"; do
-  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+  if [ ! -f "$(prefix_of "$arch")/.complete" ]; then
+    missing+=("$arch")
+  elif [ ! -d "$(prefix_of "$arch")/licenses" ]; then
+    unlicensed+=("$arch")
+  fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#unlicensed[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -81,6 +88,17 @@ if [ ! -f "$source_dir/CMakeLists.txt" ]; then
   rm -rf "$work"
 fi
 
+# The upstream licences (the IJG's, the BSD-style and zlib terms in LICENSE.md) and Debian's copyright
+# file, put in place whole or not at all.
+install_licenses() {
+  local prefix=$1 work
+  work=$(mktemp -d "$prefix/licenses.XXXXXX")
+  cp "$source_dir/LICENSE.md" "$source_dir/README.ijg" "$work/"
+  cp "$source_dir/debian/copyright" "$work/copyright"
+  chmod 755 "$work"
+  mv -T "$work" "$prefix/licenses" 2>/dev/null || rm -rf "$work"   # another run put them in first
+}
+
 build_one() {
   local arch=$1 prefix build processor
   prefix=$(prefix_of "$arch")
@@ -113,10 +131,14 @@ EOF
   mkdir -p "$prefix/include" "$prefix/lib"
   cp "$build/libjpeg.a" "$prefix/lib/"
   cp "$source_dir/jpeglib.h" "$source_dir/jmorecfg.h" "$source_dir/jerror.h" "$build/jconfig.h" "$prefix/include/"
+  install_licenses "$prefix"
   echo "$debian_version" > "$prefix/.complete"
   rm -rf "$build"
 }
 
+for arch in "${unlicensed[@]}"; do
+  install_licenses "$(prefix_of "$arch")"
+done
 for arch in "${missing[@]}"; do
   start=$(date +%s)
   build_one "$arch"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a sample folder of pictures and media for trying the shell: BMP and JPEG pictures of several
 # sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), a phone photo stored sideways
-# with its EXIF orientation tag, a PNG with transparency, an animated GIF and a TIFF, sub-folders with
+# with its EXIF orientation tag, a PNG with transparency, a WebP with transparency, an AVIF photo, an animated
+# GIF and a TIFF, sub-folders with
 # pictures (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV
 # tone.
 #
@@ -65,6 +66,22 @@ if [ ! -e "$folder/badge with alpha.png" ]; then
   convert -size 320x200 xc:none -fill "rgba(30,144,255,1)" -draw "roundrectangle 10,10 309,189 40,40" \
     -fill "rgba(255,215,0,0.5)" -draw "circle 160,100 160,40" -strip "PNG32:$folder/badge with alpha.tmp.png"
   mv "$folder/badge with alpha.tmp.png" "$folder/badge with alpha.png"
+fi
+
+# Pictures as the web and phones make them: a WebP sticker with transparency (libwebp, in the program) and an
+# AVIF photo (decoded where the system has an AVIF decoder: Windows with the AV1 extension, not Wine).
+if [ ! -e "$folder/sticker with alpha.webp" ]; then
+  convert -size 320x200 xc:none -fill "rgb(0,160,220)" -draw "roundrectangle 20,20 300,180 40,40" \
+    -fill "rgba(255,255,255,0.6)" -draw "circle 160,100 160,50" -strip "PNG32:$folder/sticker.tmp.png"
+  cwebp -quiet -q 90 -alpha_q 100 "$folder/sticker.tmp.png" -o "$folder/sticker with alpha.tmp.webp"
+  rm "$folder/sticker.tmp.png"
+  mv "$folder/sticker with alpha.tmp.webp" "$folder/sticker with alpha.webp"
+fi
+if [ ! -e "$folder/phone photo 1200x900.avif" ]; then
+  picture "$folder/phone photo.tmp.png" 1200x900 "darkslateblue-peachpuff"
+  avifenc --speed 8 --min 10 --max 24 -y 420 "$folder/phone photo.tmp.png" "$folder/phone photo.tmp.avif" >/dev/null
+  rm "$folder/phone photo.tmp.png"
+  mv "$folder/phone photo.tmp.avif" "$folder/phone photo 1200x900.avif"
 fi
 # An animation of three frames; the shell shows the first.
 if [ ! -e "$folder/signal animated.gif" ]; then

@@ -11,6 +11,8 @@ display. The script then walks the screens a user would and saves each, scaled t
     thumbnail-grid.png      the grid of thumbnails (T)
     large-preview.png       one picture large (a right-click on a thumbnail)
     player-beside-list.png  the player's window placed beside the list (P on the sound)
+    names-in-many-scripts.png  the list of a folder whose names are written in several scripts, with
+                            accents, quotes and dashes (its top left quarter, at the window's scale 2)
 
 Geometry as in the end-to-end tests: frame pixel (x, y), rows counted from the bottom, is the 2x2 screen block
 whose top-left corner is (2x, 2(539 - y)).
@@ -86,13 +88,15 @@ class Session:
         self.bench.key_up("Alt_L")
         self.bench.wait_until(lambda: all(w.xid != window.xid for w in self.bench.visible_windows()), timeout=20)
 
-    def save(self, name, rest=REST):
+    def save(self, name, rest=REST, crop=None):
+        """Saves the screen scaled to 960 pixels wide, or `crop` ("WxH+X+Y") of it at full size."""
         self.bench.move(*rest)
         self.settled()
         raw = os.path.join(self.bench.folder, name)
         self.bench.save_screen(raw)
         target = os.path.join(self.out_dir, name)
-        subprocess.run(["convert", raw, "-resize", "960x", "-strip", "-define", "png:compression-level=9", target],
+        shape = ["-crop", crop, "+repage"] if crop else ["-resize", "960x"]
+        subprocess.run(["convert", raw] + shape + ["-strip", "-define", "png:compression-level=9", target],
                        check=True)
         self.log("wrote " + os.path.relpath(target, ROOT))
 
@@ -113,6 +117,10 @@ def main():
             shutil.copy(os.path.join(args.programs, program), sample)
         with Bench(1920, 1080) as bench:
             run(Session(bench, args.out), bench, sample)
+        names = os.path.join(work, "Photos – été 2024")
+        make_names_folder(names)
+        with Bench(1920, 1080) as bench:
+            run_names(Session(bench, args.out), bench, names, os.path.join(args.programs, "Varnholt.exe"))
     finally:
         shutil.rmtree(work, True)
 
@@ -181,6 +189,32 @@ def run(s, bench, sample):
     if not s.click_until(screen_of(80, 420), lambda: upper() != before):
         raise SystemExit("screenshots: the thumbnail did not open")
     s.save("large-preview.png", rest=(960, 540))
+
+
+# Names as people write them, in the shell's own font: accented Latin, Greek, Cyrillic, typographic quotes
+# and dashes, and a name in a script the font does not draw (one small box a letter).
+NAMES = ["Café Crème à la plage.jpg", "Größe Übung Straße.bmp", "Łódź – Żółw.jpg", "Příliš žluťoučký kůň.bmp",
+         "İstanbul Ağaç Şişli.jpg", "Ελλάδα – Αθήνα.jpg", "Москва, Мир.bmp", "Noël “2024” … 5 €.jpg",
+         "北京 2024.jpg"]
+NAMES_FOLDER = "Vacances été"
+
+
+def make_names_folder(folder):
+    os.makedirs(os.path.join(folder, NAMES_FOLDER))
+    for i, name in enumerate(NAMES):
+        kind = "BMP3" if name.endswith(".bmp") else "jpg"
+        subprocess.run(["convert", "-size", "64x48", "gradient:navy-gold", "-rotate", str(40 * i), "-strip",
+                        "%s:%s" % (kind, os.path.join(folder, name))], check=True)
+
+
+def run_names(s, bench, folder, program):
+    bench.start(program, [], cwd=folder)
+    bench.wait_for_window("GAME", timeout=30, predicate=lambda w: w.shown)
+    bench.move(*REST)
+    if not bench.wait_until(lambda: s.row_is_red(1, 0, 0), timeout=30):
+        raise SystemExit("screenshots: the shell shows no list of the names")
+    # The list's first column and the status bar, at the window's own scale: every dot of every letter shows.
+    s.save("names-in-many-scripts.png", crop="640x272+0+0")
 
 
 if __name__ == "__main__":

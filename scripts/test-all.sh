@@ -44,8 +44,9 @@ configure_and_build() {  # preset [targets...]
   fi
 }
 
+# The shipped programs and the release archive, as make dist leaves them.
 ship() {
-  mkdir -p dist && cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/ && bash scripts/check-dist.sh
+  mkdir -p dist && cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/ && python3 scripts/dist.py build/win32 dist
 }
 
 build_and_ship() {
@@ -63,11 +64,18 @@ windows_tests() {
 if suite windows configure_and_build "$preset"; then
   suite windows windows_tests &
 fi
-# 2. The shipped programs (the same build where the tests run it).
+# 2. The shipped programs and the release archive (the same build where the tests run it); the archive's
+#    test, which builds the programs once more to compare, runs beside what follows.
 if [ "$preset" = win32 ]; then
   suite shipped ship
 else
   suite shipped build_and_ship
+fi
+if [ "$(cat "$logs/shipped.rc")" = 0 ]; then
+  VARNHOLT_REBUILD_JOBS=$(( cpus / 2 > 1 ? cpus / 2 : 1 )) \
+    suite release python3 tests/release/test_release_archive.py &
+else
+  echo "the shipped programs were not built" >"$logs/release.log"; echo 1 >"$logs/release.rc"
 fi
 # 3. The native configurations, each tested beside the next one's build.
 for config in native asan tsan; do
@@ -79,7 +87,7 @@ suite fuzz bash scripts/fuzz.sh --smoke
 wait
 
 status=0
-for name in shipped native asan tsan fuzz windows; do
+for name in shipped release native asan tsan fuzz windows; do
   echo
   echo "================ $name ================"
   cat "$logs/$name.log"

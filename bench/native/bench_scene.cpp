@@ -139,3 +139,8 @@ void SetUpPreviewScene(float step, int follow) {
   App.Loader.previewStep = step;
   App.Loader.previewFollow = follow;
 }
+
+void MoveBenchCursor(int frame) {
+  Fake.cursorX = BenchWidth * BenchScale / 2 + (frame & 3);
+  Fake.cursorY = BenchHeight * BenchScale / 2 - (frame & 1);
+}

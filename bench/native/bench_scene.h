@@ -37,3 +37,7 @@ const char* GridPicturePath(int index);
 
 // The large preview open on a 4000 x 3000 picture, the cursor in the middle of the window.
 void SetUpPreviewScene(float step, int follow);
+
+// Puts the cursor a pixel or two beside the middle of the window, a different place for neighbouring frame
+// numbers: the pointer moving, as it moves over the running shell.
+void MoveBenchCursor(int frame);

@@ -17,10 +17,12 @@
 
 namespace {
 
-// A list frame writes five whole buffers: ClearFrame zeroes the ScreenBuffer and the HitMap, then the
-// backdrop is copied into the ScreenBuffer, the finished screen into the ViewBuffer, and the ViewBuffer
-// back into the ScreenBuffer under the overlay. A large-preview frame writes as many (its samples take the
-// place of the backdrop copy).
+// The bound: five whole buffers, what every list frame once wrote (ClearFrame's zeroing of the
+// ScreenBuffer and the HitMap, the backdrop into the ScreenBuffer, the finished screen into the ViewBuffer
+// and straight back). A list frame that draws the list now writes three (the backdrop into the
+// ScreenBuffer, the zeroed HitMap, the ViewBuffer) and one that only moves the pointer one (the ViewBuffer
+// under the overlay); a large-preview frame writes three (the zeroed ScreenBuffer and HitMap, the
+// ViewBuffer) besides its samples.
 constexpr size_t WholeBufferWritesPerFrame = 5;
 constexpr size_t FrameMovedBytes = WholeBufferWritesPerFrame * BenchFrameBytes;
 
@@ -30,10 +32,16 @@ void ReportFrames(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameMovedBytes));
 }
 
-void ListFrames(benchmark::State& state, int entries) {
+// Frames of the list as the pointer moves over it (the cursor cross follows it; nothing the list shows
+// changes), or, with `scrolled`, with the list scrolled one entry on or back in every frame, so that every
+// frame draws the list anew.
+void ListFrames(benchmark::State& state, int entries, bool scrolled) {
   SetUpListScene(entries);
   RunFrame();  // first touch of every buffer page happens outside the timing
+  int frame = 0;
   for (auto _ : state) {
+    MoveBenchCursor(++frame);
+    if (scrolled) App.ListScroll = frame & 1;
     RunFrame();
     benchmark::ClobberMemory();
   }
@@ -41,12 +49,15 @@ void ListFrames(benchmark::State& state, int entries) {
   TearDownScene();
 }
 
-void BM_ListFrame(benchmark::State& state) { ListFrames(state, BenchListEntries); }
+void BM_ListFrame(benchmark::State& state) { ListFrames(state, BenchListEntries, false); }
 BENCHMARK(BM_ListFrame)->Unit(benchmark::kMillisecond);
 
-// The same frame over a folder of 100,000 entries: the list draws only what the frame shows, so it should
-// cost what the frame over 2999 costs.
-void BM_ListFrameBigFolder(benchmark::State& state) { ListFrames(state, BenchBigListEntries); }
+void BM_ListFrameScrolled(benchmark::State& state) { ListFrames(state, BenchListEntries, true); }
+BENCHMARK(BM_ListFrameScrolled)->Unit(benchmark::kMillisecond);
+
+// The scrolled frame over a folder of 100,000 entries: the list draws only what the frame shows, so it
+// should cost what the frame over 2999 costs.
+void BM_ListFrameBigFolder(benchmark::State& state) { ListFrames(state, BenchBigListEntries, true); }
 BENCHMARK(BM_ListFrameBigFolder)->Unit(benchmark::kMillisecond);
 
 // Scanning a folder of 100,000 entries on the fake file system, whose enumeration and attribute queries
@@ -97,12 +108,15 @@ void BM_PlainCopyOfFrameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopyOfFrameBytes)->Unit(benchmark::kMillisecond);
 
-// The large preview of a 4000 x 3000 picture; the step is passed in hundredths (400 = 4.0, 25 = 0.25).
+// The large preview of a 4000 x 3000 picture as the pointer moves; the step is passed in hundredths
+// (400 = 4.0, 25 = 0.25).
 void BM_PreviewFrame(benchmark::State& state) {
   const float step = static_cast<float>(state.range(0)) / 100.0f;
   SetUpPreviewScene(step, static_cast<int>(state.range(1)));
   RunFrame();
+  int frame = 0;
   for (auto _ : state) {
+    MoveBenchCursor(++frame);
     RunFrame();
     benchmark::ClobberMemory();
   }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 #include "bench/native/bench_scene.h"
 #include "shell/app/app_state.h"
@@ -53,6 +54,24 @@ void BM_PrintTextHitLongText(benchmark::State& state) {
   ResetAppState();
 }
 BENCHMARK(BM_PrintTextHitLongText)->Unit(benchmark::kMicrosecond);
+
+// The same row made of letters of two bytes each (accented Latin, Greek and Cyrillic): 127 letters in 254
+// bytes, each decoded from UTF-8 and looked up before it is drawn.
+void BM_PrintTextHitLongLetters(benchmark::State& state) {
+  UseBenchBuffers();
+  const char* const letters[] = {"é", "ü", "ł", "ž", "ğ", "ά", "λ", "Ж", "и", "ё", "ш", "Ω", "ç"};
+  std::string line;
+  int count = 0;
+  while (line.size() + 2 < TextBufferBytes) line += letters[count++ % 13];
+  FormatText("%s", line.c_str());
+  for (auto _ : state) {
+    PrintTextHit(0, 300, 255, 255, 0, 12001);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+  ResetAppState();
+}
+BENCHMARK(BM_PrintTextHitLongLetters)->Unit(benchmark::kMicrosecond);
 
 // The whole overlay of a list frame: cursor cross, banner, ten labels, path, credits and clock.
 void BM_ListOverlay(benchmark::State& state) {

@@ -109,7 +109,7 @@ FramePairs TimeAlternating(Scene scene, double seconds) {
 }
 
 // The drawing part of a main-loop frame alone (its steps 2-4, 8 and 9: the screen, the view copy, the
-// overlay), without presentation or message dispatch. Timed on its own it shows how much of a frame is
+// overlay; the list, as in the loop, only when what it shows changed), without presentation or message dispatch. Timed on its own it shows how much of a frame is
 // ours with far less noise than the difference of two frame rates; the steps are the loop's own calls.
 void DrawOnly(Scene scene) {
   if (scene == SceneGlClear) {
@@ -117,10 +117,10 @@ void DrawOnly(Scene scene) {
     return;
   }
   if (scene == ScenePresentAgain) return;
-  if (App.ListView == 1) DrawFolderList();
+  if (App.ListView == 1 && FolderListChanged()) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
   if (App.PreviewOpen == 1) DrawLargePreview();
-  CopyFrame(App.ScreenBuffer, App.ViewBuffer);
+  ShowViewOnScreen();
   if (App.Loader.overlayVisible == 1) {
     DrawCursorCross();
     DrawStatusBar();

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "shell/display/input.h"
+#include "shell/render/framebuffer.h"
+#include "shell/library/folders.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 AppState App;
@@ -14,7 +17,10 @@ void ResetAppState() {
   std::free(App.HitMap);
   std::free(App.Loader.pixels);
   ReleaseFolderTable(&App.FolderTable);
+  ForgetBrowsedFolderWatch();
   delete App.Thumbnails;
+  LetGoFrameReading();
+  ForgetScreens();
   App.~AppState();
   new (&App) AppState();
 }

@@ -1,5 +1,6 @@
 #include "shell/app/frame_pacing.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "shell/app/app_state.h"
@@ -8,14 +9,28 @@
 #include "shell/display/input.h"
 #include "shell/render/screens.h"
 
+namespace {
+// The clock mode App.DrawnClock was formatted for.
+int32_t drawn_clock_mode = -1;
+}  // namespace
+
 void NoteFrameInputs() {
   App.FrameActed = InputHeld() || App.RescanRequested == 1;
   int x = 0, y = 0;
-  ReadCursorScreenPosition(&x, &y);
+  HoldFrameReading(&x, &y);
   App.DrawnCursorX = x;
   App.DrawnCursorY = y;
   FormatShownClock(App.ClockMode, App.DrawnClock, sizeof App.DrawnClock);
+  drawn_clock_mode = App.ClockMode;
   App.WindowNeedsFrame = 0;
+}
+
+void FrameClockText(int32_t mode, char* out, int capacity) {
+  if (FrameReadingHeld() && mode == drawn_clock_mode) {
+    std::snprintf(out, static_cast<size_t>(capacity), "%s", App.DrawnClock);
+    return;
+  }
+  FormatShownClock(mode, out, static_cast<size_t>(capacity));
 }
 
 int NextFrameNeeded() {

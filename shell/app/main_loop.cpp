@@ -77,6 +77,7 @@ void SwitchToGrid() {
   SavePan();
   App.PanX = App.PanY = 0;
   App.PictureLoaded = 0;
+  AskForGridPage();
 }
 
 void SwitchToList() {
@@ -91,6 +92,9 @@ void SwitchToList() {
 // T: list -> grid, grid -> list; nothing while the large preview is open.
 void ToggleViewByKey() {
   if (App.ListView == 1) {
+    // The page starts at the selection (set again below): known now, so that its cells are asked for
+    // before the pause.
+    App.GridStart = App.Selection;
     SwitchToGrid();
     SleepMilliseconds(180);
   } else if (App.PreviewOpen == 0) {
@@ -211,6 +215,7 @@ void DispatchButton(int32_t id) {
       if (App.ListView == 1) {
         SavePan();
         App.PanX = App.PanY = 0;
+        AskForGridPage(id == ButtonBracketLeft ? PageBackStart() : PageForwardStart());
         SleepMilliseconds(180);
       }
       if (id == ButtonBracketLeft)
@@ -248,6 +253,7 @@ void DispatchButton(int32_t id) {
       if (id >= ButtonThumbSize60 && id <= ButtonThumbSize400) {
         App.ThumbWidth = App.ThumbHeight = ThumbnailSizes[id - ButtonThumbSize60];
         App.GridRedraw = 1;
+        AskForGridPage();
       }
       // A list row or a thumbnail does nothing here.
       break;
@@ -292,7 +298,10 @@ void ApplyLayout(int preset) {
   // 8-10. The grid and the list backdrop must be drawn anew at the new size; the old page's waiting cells
   //       are not wanted.
   LeaveGridPage();
-  if (App.ListView == 0 && App.PreviewOpen == 0) App.GridRedraw = 1;
+  if (App.ListView == 0 && App.PreviewOpen == 0) {
+    App.GridRedraw = 1;
+    AskForGridPage();
+  }
   App.PreviewShown = 0;
   std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);
   if (App.ListView == 1) {
@@ -309,7 +318,7 @@ int RunFrame() {
   }
   NoteFrameInputs();
   // 2-4. The current screen; each ends with its copy into the ViewBuffer.
-  if (App.ListView == 1) DrawFolderList();
+  if (App.ListView == 1 && FolderListChanged()) DrawFolderList();
   if (App.GridRedraw == 1) DrawThumbnailGrid();
   FillGridPage();
   if (App.PreviewOpen == 1) DrawLargePreview();
@@ -318,7 +327,7 @@ int RunFrame() {
   OpenOnClick();
   EarlyKeys();
   // 8-9. The finished screen under this frame's overlay, whose labels write their ids into the HitMap.
-  CopyFrame(App.ScreenBuffer, App.ViewBuffer);
+  ShowViewOnScreen();
   if (App.Loader.overlayVisible == 1) {
     DrawCursorCross();
     DrawStatusBar();
@@ -337,6 +346,7 @@ int RunFrame() {
     App.PreviewOpen = 0;
     App.GridRedraw = 1;
     Rescan();
+    AskForGridPage();
   }
   // 13-14.
   PresentFrame();

@@ -35,3 +35,6 @@ enum : int32_t {
 
 // Switch to BrowsedFolder, ScanFolder, switch back to ProgramFolder.
 void Rescan();
+// The grid's rescan: the same, but the folder is read again only when it may have changed since the last
+// read (a name added, removed or renamed); R and the folder changes always read it.
+void RescanIfChanged();

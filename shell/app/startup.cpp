@@ -10,6 +10,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
+#include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
@@ -32,6 +33,8 @@ int HalfScreenSize(int desktopSize) { return desktopSize / 2 - desktopSize % 2; 
 
 void ResizeBuffers(int width, int height) {
   FreeBuffers();
+  // New buffers hold no screen, whatever addresses they get.
+  ForgetScreens();
   App.LogicalWidth = 0;
   App.LogicalHeight = 0;
   if (width <= 0 || height <= 0) return;
@@ -52,6 +55,7 @@ void ResizeBuffers(int width, int height) {
 // The folder model's rescan: a browsed folder that cannot be made current (it vanished, access denied)
 // lists as empty rather than silently listing whatever folder happens to be current.
 void Rescan() { RescanBrowsedFolder(); }
+void RescanIfChanged() { RescanBrowsedFolderIfChanged(); }
 
 int StartUp() {
   StartTrace();
@@ -140,5 +144,6 @@ void ShutDown() {
   const int let_go = App.Thumbnails ? App.Thumbnails->Join() : 0;
   delete App.Thumbnails;
   App.Thumbnails = nullptr;
+  ForgetBrowsedFolderWatch();
   TRACE("shut down; decodes still running let go: %d", let_go);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/app/app_state.h"
 #include "shell/app/clock.h"
+#include "shell/app/frame_pacing.h"
 #include "shell/app/shell.h"
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
@@ -132,7 +133,7 @@ void DrawStatusBar() {
   // 5-6. The clock or the date on the second credit line's row, at the right.
   if (App.ClockMode == 1 || App.ClockMode == 2) {
     char shown[ClockTextBytes];
-    FormatShownClock(App.ClockMode, shown, sizeof shown);
+    FrameClockText(App.ClockMode, shown, sizeof shown);
     FormatText("%s", shown);
     DrawYellowText(App.LogicalWidth - 50, 16 + lift);
   }

@@ -114,6 +114,8 @@ int InputHeld() {
 }
 
 void EndFrameInput() {
+  // What follows belongs to the next frame, which takes its own reading.
+  LetGoFrameReading();
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;
   while (PumpOneMessage()) {
@@ -147,13 +149,57 @@ struct CursorOffsets {
   int x, width, y, height;  // y counts up from the window's bottom edge
 };
 
+// The frame's one reading of the cursor and of the shell window's rectangle (main thread only), and the
+// window's place and size as App knew them then: a layout preset or the move command, which make or move
+// the window within the frame, make the mappings read afresh.
+struct FrameReading {
+  bool held = false;
+  int cursorX = 0, cursorY = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  void* window = nullptr;
+  int32_t windowX = 0, windowY = 0, width = 0, height = 0, scale = 0;
+};
+FrameReading reading;
+
+bool ReadingStands(void* window) {
+  return reading.held && window == reading.window && window == App.MainWindow && reading.windowX == App.WindowX &&
+         reading.windowY == App.WindowY && reading.width == App.LogicalWidth && reading.height == App.LogicalHeight &&
+         reading.scale == App.WindowScale;
+}
+
+void TakeReading() {
+  reading.held = true;
+  ReadCursorScreenPosition(&reading.cursorX, &reading.cursorY);
+  ReadWindowRect(App.MainWindow, &reading.left, &reading.top, &reading.right, &reading.bottom);
+  reading.window = App.MainWindow;
+  reading.windowX = App.WindowX;
+  reading.windowY = App.WindowY;
+  reading.width = App.LogicalWidth;
+  reading.height = App.LogicalHeight;
+  reading.scale = App.WindowScale;
+}
+
 CursorOffsets ReadCursorOffsets(void* window) {
+  if (reading.held && !ReadingStands(window) && window == App.MainWindow) TakeReading();
+  if (ReadingStands(window))
+    return {reading.cursorX - reading.left, reading.right - reading.left, reading.bottom - reading.cursorY,
+            reading.bottom - reading.top};
   int cursor_x = 0, cursor_y = 0, left = 0, top = 0, right = 0, bottom = 0;
   ReadCursorScreenPosition(&cursor_x, &cursor_y);
   ReadWindowRect(window, &left, &top, &right, &bottom);
   return {cursor_x - left, right - left, bottom - cursor_y, bottom - top};
 }
 }  // namespace
+
+void HoldFrameReading(int* screen_x, int* screen_y) {
+  TakeReading();
+  *screen_x = reading.cursorX;
+  *screen_y = reading.cursorY;
+}
+
+void LetGoFrameReading() { reading.held = false; }
+
+int FrameReadingHeld() { return reading.held ? 1 : 0; }
 
 int CursorPixelX(void* window) {
   CursorOffsets c = ReadCursorOffsets(window);

@@ -41,6 +41,15 @@ void EndFrameInput();
 // the frame already holds: for input that comes while the loop waits between frames.
 void TakeWaitingInput();
 
+// The frame's one reading of the cursor's screen position and of the shell window's rectangle. From
+// HoldFrameReading (the frame's start) to LetGoFrameReading (EndFrameInput) the cursor mappings below
+// answer for MainWindow from it instead of asking the platform each time; a window made or moved in the
+// frame (its handle, place, logical size or scale changed in App) is read once more. Outside a frame, and
+// for another window, every mapping reads afresh.
+void HoldFrameReading(int* screen_x, int* screen_y);
+void LetGoFrameReading();
+int FrameReadingHeld();
+
 // Cursor mapping for drawing (scaled by the size less one) and for the HitMap (scaled by the full size).
 int CursorPixelX(void* window);
 int CursorPixelY(void* window);

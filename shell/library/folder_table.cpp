@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/utf8.h"
+
 namespace {
 
 constexpr int32_t FirstEntryRoom = 4096;       // entry numbers 0..4095 before the first growth
@@ -57,9 +59,14 @@ int GrowNames(FolderTable* table, uint64_t bytes) {
 static_assert(static_cast<uint64_t>(FolderEntryLimit) * FolderNameBytes < 0xFFFFFFFFull,
               "name offsets are 32 bits");
 
+// Never reset: see FolderTableChanges.
+uint32_t table_changes = 1;
 }  // namespace
 
+uint32_t FolderTableChanges() { return table_changes; }
+
 int ReserveFolderTable(FolderTable* table, int32_t entries, uint32_t name_bytes) {
+  table_changes++;
   if (!GrowEntries(table, FirstEntryRoom) || !GrowNames(table, FirstNameRoom)) {
     ReleaseFolderTable(table);
     return 0;
@@ -71,6 +78,7 @@ int ReserveFolderTable(FolderTable* table, int32_t entries, uint32_t name_bytes)
 }
 
 void ReleaseFolderTable(FolderTable* table) {
+  table_changes++;
   std::free(table->nameBlock);
   std::free(table->nameStart);
   std::free(table->fileFlags);
@@ -92,10 +100,13 @@ int32_t EntryIsFile(const FolderTable& table, int32_t entry) {
 }
 
 int AppendEntry(FolderTable* table, const char* name, int32_t is_file) {
+  table_changes++;
   if (table->held >= FolderEntryLimit) return 0;
-  // A name is at most 259 bytes as the platform returns it; a longer one is cut as the old fixed slots cut it.
+  // A name is at most 259 bytes as the platform returns it; a longer one is cut as the old fixed slots cut it,
+  // but never inside a letter.
   const void* end = std::memchr(name, 0, FolderNameBytes - 1);
-  const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - name) : FolderNameBytes - 1;
+  const size_t length =
+      end ? static_cast<size_t>(static_cast<const char*>(end) - name) : Utf8KeepWhole(name, FolderNameBytes - 1);
   const int32_t entry = table->held + 1;
   if (!GrowEntries(table, entry + 1)) return 0;
   if (!GrowNames(table, static_cast<uint64_t>(table->nameBytes) + length + 1)) return 0;

@@ -20,7 +20,9 @@
 // Only the main loop's thread reads or writes the table.
 #include <cstdint>
 
-constexpr int FolderNameBytes = 260;           // a name as the platform returns it: 259 bytes and the terminator
+#include "shell/library/paths.h"
+
+constexpr int FolderNameBytes = PathLimit;     // a name as the platform returns it: 259 bytes and the terminator
 constexpr int32_t FolderEntryLimit = 300000;   // the most entries a listing holds (documented above)
 
 struct FolderTable {
@@ -51,9 +53,13 @@ const char* EntryName(const FolderTable& table, int32_t entry);
 // The flag of entry `entry` (1..held): 0 for a folder, 1 for anything else; 0 for any other number.
 int32_t EntryIsFile(const FolderTable& table, int32_t entry);
 
-// Appends an entry with the next number (held + 1); the name is cut to FolderNameBytes - 1 bytes. 0 (and
+// Appends an entry with the next number (held + 1); the name is cut to FolderNameBytes - 1 bytes, or fewer
+// where that would split a letter. 0 (and
 // nothing changes) when the table is full or more memory cannot be had.
 int AppendEntry(FolderTable* table, const char* name, int32_t is_file);
+// A number that changes with every change of any table's storage or entries (reserve, append, release):
+// a screen drawn from App.FolderTable keeps it to tell whether the listing may have changed since.
+uint32_t FolderTableChanges();
 // Bytes the table's storage takes (allocated, not only in use).
 int64_t FolderTableBytes(const FolderTable& table);
 // From now on a table may not grow past `bytes` of storage, as if the memory could not be had; a negative

@@ -70,6 +70,7 @@ void HandleClick() {
     int32_t id = HitUnderCursor();
     App.GridStart = ThumbnailEntry(IsThumbnailId(id) ? id : 0);
     App.GridRedraw = 1;
+    AskForGridPage();
     return;
   }
   // B. A right-click.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/launch_keyword.h"
+#include "shell/library/paths.h"
 
 // Every builder starts by emptying out, so a refusal never leaves a half-built command behind.
 static int Refuse(char* out, int capacity) {
@@ -17,20 +18,6 @@ static int Fitted(int written, char* out, int capacity) {
   return written;
 }
 
-static int EndsWithBackslash(const char* text) {
-  size_t length = std::strlen(text);
-  return length > 0 && text[length - 1] == '\\';
-}
-
-int JoinFolderAndName(const char* folder, const char* name, char* out, int capacity) {
-  if (!out || capacity <= 0) return -1;
-  if (!folder || !name || !folder[0] || !name[0]) return Refuse(out, capacity);
-  // BrowsedFolder ends with a backslash after entering a folder, going up and at a drive root; joining
-  // those with another one would give "D:\songs\\name".
-  const char* separator = EndsWithBackslash(folder) ? "" : "\\";
-  return Fitted(std::snprintf(out, capacity, "%s%s%s", folder, separator, name), out, capacity);
-}
-
 void WriteSpacesAsAsterisks(char* text) {
   for (char* c = text; *c; ++c) {
     if (*c == ' ') *c = '*';
@@ -38,10 +25,9 @@ void WriteSpacesAsAsterisks(char* text) {
 }
 
 int BuildMediaToken(const char* folder, const char* name, char* out, int capacity) {
-  int length = JoinFolderAndName(folder, name, out, capacity);
+  // A path over the limit is refused by the join: the player would cut it and open some other, shorter path.
+  int length = JoinPath(folder, name, out, capacity);
   if (length < 0) return -1;
-  // The player would cut a longer token and open some other, shorter path: start nothing instead.
-  if (length > PlayerPathLimit) return Refuse(out, capacity);
   // The player reads every '*' as an encoded space, so a path that already holds one would come back as
   // another path. No Windows name can hold '*'; such a path is refused rather than sent changed.
   if (std::strchr(out, '*')) return Refuse(out, capacity);
@@ -61,7 +47,7 @@ int BuildPlayerParameters(const char* media_token, int replay_flag, char* out, i
 }
 
 int BuildPlayerExecutable(const char* program_folder, char* out, int capacity) {
-  return JoinFolderAndName(program_folder, PlayerExecutableName, out, capacity);
+  return JoinPath(program_folder, PlayerExecutableName, out, capacity);
 }
 
 // "D:" followed only by backslashes: a drive root.

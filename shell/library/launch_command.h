@@ -4,23 +4,21 @@
 // Every builder writes a NUL-terminated string into out (capacity bytes including the terminator) and
 // returns its length, or -1 when the input is refused or the result would not fit; out then holds "".
 // Nothing here touches AppState or the platform, so each builder can be tested and fuzzed on its own.
+#include "shell/library/paths.h"
 
 // The player's executable name, next to the shell in ProgramFolder.
 constexpr char PlayerExecutableName[] = "kelvo.exe";
 // Longest media path the player accepts: it keeps each token in 260 wide characters and decodes the
-// path through a 260-byte ANSI buffer, so 259 bytes is the most that survives the trip unchanged.
-constexpr int PlayerPathLimit = 259;
+// path through a 260-byte ANSI buffer, so 259 bytes is the most that survives the trip unchanged: the
+// shell's own path limit.
+constexpr int PlayerPathLimit = PathLimit - 1;
 // Size of the shell's buffers for the media path, the executable path and the parameter strings.
 constexpr int LaunchBufferBytes = 3000;
-
-// folder + "\" + name, with no doubled separator when folder already ends with a backslash.
-// Refuses an empty folder or name.
-int JoinFolderAndName(const char* folder, const char* name, char* out, int capacity);
 
 // Rewrites every space of text as '*', the player's encoding of a space inside its path token.
 void WriteSpacesAsAsterisks(char* text);
 
-// The media path token for entry name in folder: the joined path with its spaces written as '*'.
+// The media path token for entry name in folder: the joined path (JoinPath) with its spaces written as '*'.
 // Refuses a path longer than PlayerPathLimit, and one holding '*' (the player would read it as a space).
 int BuildMediaToken(const char* folder, const char* name, char* out, int capacity);
 
@@ -29,7 +27,7 @@ int BuildMediaToken(const char* folder, const char* name, char* out, int capacit
 // or a token longer than PlayerPathLimit.
 int BuildPlayerParameters(const char* media_token, int replay_flag, char* out, int capacity);
 
-// program_folder + "\kelvo.exe", with no doubled separator when the folder ends with a backslash.
+// program_folder + "\kelvo.exe" (JoinPath: refused past the path limit, which the ANSI start call takes).
 int BuildPlayerExecutable(const char* program_folder, char* out, int capacity);
 
 // The single argument for "explorer" that opens folder: the folder in double quotes, so spaces and commas

@@ -6,11 +6,10 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
+#include "shell/library/paths.h"
 #include "shell/render/screens.h"
 
 namespace {
-
-constexpr int PathLimit = 260;  // what the ANSI file calls accept: 259 characters and the terminator
 
 void CopyFolder(char* target, const char* source) {
   std::snprintf(target, FolderPathBytes, "%s", source);
@@ -46,15 +45,13 @@ void GoUp() {
 void EnterFolder(int entry) {
   if (!IsListedEntry(entry)) return;
   // Build the new path aside, so a refused one leaves BrowsedFolder and the listing as they were.
-  char base[PathLimit];
-  int base_length = std::snprintf(base, sizeof base, "%s", App.BrowsedFolder);
-  if (base_length < 0 || base_length >= static_cast<int>(sizeof base)) return;
-  // 1. Without its trailing backslash ("D:\" becomes "D:", so the drive root gives "D:\name\").
-  if (base_length > 0 && base[base_length - 1] == '\\') base[--base_length] = 0;
-  // 2. "%s\%s\", refused when it would not fit the 259 characters the file calls take.
+  // 1.-2. The folder, one backslash, the name and a closing backslash ("D:\" gives "D:\name\"), refused
+  //       when it would not fit the 259 characters the file calls take.
   char entered[PathLimit];
-  int length = std::snprintf(entered, sizeof entered, "%s\\%s\\", base, EntryName(App.FolderTable, entry));
-  if (length < 0 || length >= static_cast<int>(sizeof entered)) return;
+  const int length = JoinPath(App.BrowsedFolder, EntryName(App.FolderTable, entry), entered, sizeof entered - 1);
+  if (length < 0) return;
+  entered[length] = '\\';
+  entered[length + 1] = 0;
   CopyFolder(App.BrowsedFolder, entered);
   // 3.
   ShowNewFolder();

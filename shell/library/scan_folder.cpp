@@ -1,11 +1,19 @@
 // Filling the FolderTable from the current directory, and the rescan of the browsed folder around it.
+#include <cstdio>
 #include <cstring>
 
 #include "shell/app/app_state.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
 
+namespace {
+int listing_reads = 0;
+}  // namespace
+
+int ListingReads() { return listing_reads; }
+
 int ScanFolder() {
+  listing_reads++;
   ::FolderTable& table = App.FolderTable;
   // Start-up gives the table its storage; before that there is nothing to fill.
   if (!FolderTableReady(table)) {
@@ -51,8 +59,26 @@ int ScanFolder() {
   return stored;
 }
 
+namespace {
+
+// The watch on the folder the listing was last read from, made just before that read: a change while the
+// folder is read shows at the next look.
+FolderWatch* listing_watch = nullptr;
+char watched_folder[FolderPathBytes] = {};
+
+void ForgetWatch() {
+  EndFolderWatch(listing_watch);
+  listing_watch = nullptr;
+  watched_folder[0] = 0;
+}
+
+}  // namespace
+
 void RescanBrowsedFolder() {
+  ForgetWatch();
   if (SetCurrentFolder(App.BrowsedFolder)) {
+    listing_watch = WatchFolder(App.BrowsedFolder);
+    if (listing_watch) std::snprintf(watched_folder, sizeof watched_folder, "%s", App.BrowsedFolder);
     ScanFolder();
   } else {
     App.FolderTable.count = 0;
@@ -60,6 +86,22 @@ void RescanBrowsedFolder() {
   }
   SetCurrentFolder(App.ProgramFolder);
 }
+
+int RescanBrowsedFolderIfChanged() {
+  // The listing stands when it was read from this folder, the folder is still there, and no name in it
+  // has changed since; anything else (no watch, another folder, a table without storage) reads it.
+  if (listing_watch && FolderTableReady(App.FolderTable) &&
+      std::strncmp(watched_folder, App.BrowsedFolder, sizeof watched_folder) == 0 &&
+      !FolderMayHaveChanged(listing_watch)) {
+    const int there = SetCurrentFolder(App.BrowsedFolder);
+    SetCurrentFolder(App.ProgramFolder);
+    if (there) return 0;
+  }
+  RescanBrowsedFolder();
+  return 1;
+}
+
+void ForgetBrowsedFolderWatch() { ForgetWatch(); }
 
 int IsListedEntry(int entry) {
   return FolderTableReady(App.FolderTable) && entry >= 1 && entry <= App.FolderTable.count;

@@ -19,9 +19,14 @@ class WindowedReader {
   bool Read(int64_t offset, uint8_t* out, int count) {
     if (offset < 0 || count < 0 || count > WindowBytes) return false;
     if (offset < start_ || offset + count > start_ + length_) {
+      // The window already runs to the end of the file: a read from inside it that runs past cannot succeed
+      // (the probe tests every kind's signature on a short file without reading it again each time).
+      if (filled_ && at_end_ && offset >= start_) return false;
       start_ = offset;
       length_ = file_.ReadAt(offset, window_, WindowBytes);
       if (length_ < 0) length_ = 0;
+      filled_ = true;
+      at_end_ = length_ < WindowBytes;
       if (count > length_) return false;
     }
     std::memcpy(out, window_ + (offset - start_), static_cast<size_t>(count));
@@ -33,6 +38,8 @@ class WindowedReader {
   uint8_t window_[WindowBytes];
   int64_t start_ = 0;
   int length_ = 0;
+  bool filled_ = false;
+  bool at_end_ = false;  // the last read gave less than a window: the file ends inside it
 };
 
 inline uint32_t LittleEndian16(const uint8_t* b) { return b[0] | (b[1] << 8); }

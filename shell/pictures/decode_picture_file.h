@@ -1,29 +1,30 @@
 #pragma once
-// The decode every picture of the shell goes through: a JPEG through libjpeg-turbo (jpeg_turbo_decoder.h),
-// reduced inside the IDCT when the caller needs fewer pixels; any other picture, and a JPEG that libjpeg-turbo
-// refuses (12-bit, lossless, broken in a way the platform may still read), through the platform's decoder at
-// full size (picture_decoder.h). The result is the platform decoders' buffer either way: B, G, R, x, bottom row
-// first, not yet turned upright.
+// The decode every picture of the shell goes through: the kind its name and its bytes agree on
+// (picture_kinds.h) decides the codecs, tried in order until one decodes it (picture_codecs.h). A cell asks for
+// no more pixels than it samples, and libjpeg-turbo (in the IDCT) and libwebp (while decoding) reduce to that;
+// the store asks for the full size. The result is the platform decoders' layout either way: B, G, R, x, bottom
+// row first, not yet turned upright.
 #include <cstdint>
 
 #include "shell/pictures/picture_decoder.h"
+#include "shell/pictures/picture_kinds.h"
 
-// ---- Implemented once (decode_picture_file.cpp) ----
+// The probe of the file at the full path (one look at its head through the platform's shared reads); for an
+// address (http://) nothing is read and the probe knows nothing.
+PictureProbe ProbePictureFile(const char* path);
 
-// Decodes the file at the full path. A file named .jpg or .jpeg whose bytes are a JPEG decodes at
-// scale_eighths of its sides (1, 2, 4 or 8; a refused one at full size through the platform); out then holds
-// the size it decoded to. 1 with the pixels in out, else 0 (out->measured says whether the size was read).
-// Call ReleasePictureFile afterwards, on the same thread, whatever the result. Any thread may call it, as
-// DecodeToBuffer; each keeps the buffer of its JPEG decodes for the next one (up to a photo of 24 megapixels).
-int DecodePictureFile(const char* path, int32_t scale_eighths, DecodedBuffer* out);
-void ReleasePictureFile(DecodedBuffer* buffer);
+// Decodes the file at the full path, whose head gave probe, with needed_longer pixels along its longer side
+// (0: the full size); out then holds the size it decoded to. 1 with the pixels in out, else 0 (out->measured
+// says whether the size was read). A file of no decoded kind, or whose bytes are of another kind than its name,
+// is not opened further. An address goes to the picture loader, which fetches it. Call ReleaseDecodedBuffer
+// afterwards, on the same thread, whatever the result. Any thread that called BeginDecodeThread may call it.
+int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out);
+
+// What that decode holds in memory at its peak, for the first codec of the file's kind: the file, the decoded
+// (reduced) picture and the codec's own work. -1 when the claim is larger than the picture store, 0 when it is
+// unknown or the file is no picture the shell decodes.
+int64_t DecodeBytes(const char* path, const PictureProbe& probe, int32_t needed_longer);
 
 // Benchmarks: 1 sends every JPEG to the platform's decoder at full size, the path before libjpeg-turbo, so that
 // both are timed in one run; 0 (the start) through libjpeg-turbo. The shell never changes it.
 void SendJpegsToPlatform(int platform);
-
-// What libjpeg-turbo may hold for its own work in one decode (a progressive file's coefficients: about 3 bytes a
-// pixel in 4:2:0, so a picture as large as the store fits). A file needing more goes to the platform's decoder.
-constexpr int64_t JpegLibraryBytes = 384LL << 20;
-// The largest JPEG file read whole into memory for libjpeg-turbo; a larger one goes to the platform's decoder.
-constexpr int64_t JpegFileBytes = 192LL << 20;

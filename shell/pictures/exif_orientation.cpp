@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "shell/pictures/byte_window.h"
+#include "shell/pictures/header_readers.h"
+#include "shell/pictures/isobmff_header.h"
+#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/tiff_directory.h"
 
 namespace {
@@ -25,6 +28,8 @@ int32_t OrientationIn(WindowedReader& reader, int64_t base, int64_t limit) {
 
 // The first APP1 segment that starts "Exif\0\0" decides (an XMP packet is APP1 too and is passed over). Only
 // segments before the frame header count: that is where a writer puts it and where a reader stops.
+}  // namespace
+
 int32_t JpegOrientation(WindowedReader& reader) {
   static const uint8_t ExifIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
   int64_t at = 2;
@@ -42,14 +47,11 @@ int32_t JpegOrientation(WindowedReader& reader) {
   return OrientationAsStored;
 }
 
-}  // namespace
+int32_t TiffOrientation(WindowedReader& reader) { return OrientationIn(reader, 0, INT64_MAX); }
 
-int32_t ReadPictureOrientation(ByteSource& file) {
-  WindowedReader reader(file);
-  uint8_t magic[4];
-  if (!reader.Read(0, magic, 2)) return OrientationAsStored;
-  if (magic[0] == 0xFF && magic[1] == 0xD8) return JpegOrientation(reader);
-  if (reader.Read(0, magic, 4) && (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0))
-    return OrientationIn(reader, 0, INT64_MAX);
-  return OrientationAsStored;
+int32_t IsoBmffOrientation(WindowedReader& reader) {
+  IsoBmffPicture picture;
+  return ReadIsoBmffPicture(reader, &picture) ? picture.orientation : OrientationAsStored;
 }
+
+int32_t ReadPictureOrientation(ByteSource& file) { return ProbePicture(file).orientation; }

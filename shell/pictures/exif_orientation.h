@@ -18,7 +18,8 @@ enum PictureOrientation : int32_t {
   OrientationTurnAnticlockwise = 8,   // a quarter turn anticlockwise
 };
 
-// The orientation of a JPEG (from the TIFF block of its APP1 "Exif" segment, before the first frame header) or
-// of a TIFF file (its first directory). OrientationAsStored for any other content, for a missing tag, a value
-// outside 1-8, and for a block that is cut short or whose offsets point outside it.
+// The orientation a file records (ProbePicture): a JPEG's from the TIFF block of its APP1 "Exif" segment before
+// the first frame header, a TIFF's from its first directory, an AVIF's from its rotation and mirror
+// properties. OrientationAsStored for any other content, for a missing tag, a value outside 1-8, and for a
+// block that is cut short or whose offsets point outside it.
 int32_t ReadPictureOrientation(ByteSource& file);

@@ -63,3 +63,9 @@ JpegOutcome DecodeJpeg(const uint8_t* data, size_t size, int32_t scale_eighths, 
 
 // 1 when the bytes start like a JPEG (the start-of-image marker and another marker after it).
 int LooksLikeJpeg(const uint8_t* data, size_t size);
+
+// What libjpeg-turbo may hold for its own work in one decode (a progressive file's coefficients: about 3 bytes a
+// pixel in 4:2:0, so a picture as large as the store fits). A file needing more goes to the platform's decoder.
+constexpr int64_t JpegLibraryBytes = 384LL << 20;
+// The largest JPEG file read whole into memory for libjpeg-turbo; a larger one goes to the platform's decoder.
+constexpr int64_t JpegFileBytes = 192LL << 20;

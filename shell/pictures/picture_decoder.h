@@ -1,15 +1,20 @@
 #pragma once
-// Decoding a picture file into pixels, in the steps every decode takes: the platform decodes the file at its
-// full size into a buffer of its own (decode); the pixels are converted to R, G, B, A there
-// (TextureLoader::ConvertDecodedPixels, pixel by pixel, so it does not matter whether before or after the
-// turn); then they are copied to where they are kept, turned upright on the way as the file's orientation tag
-// asks (CopyOriented). Only the first step is per platform; it writes nothing but its own buffer, so a decode
-// on any thread touches no shared state (TextureLoader::DecodeInto puts the steps together).
+// Decoding a picture file into pixels, in the steps every decode takes: a codec decodes the file into a
+// buffer of its own (decode); the pixels are converted to R, G, B, A there (TextureLoader::ConvertDecodedPixels,
+// pixel by pixel, so it does not matter whether before or after the turn); then they are copied to where they
+// are kept, turned upright on the way as the file's orientation asks (CopyOriented). A codec writes nothing but
+// its own buffer, so a decode on any thread touches no shared state (TextureLoader::DecodeInto puts the steps
+// together). Which codecs a file is tried with is the kind table's answer (picture_kinds.h).
 #include <cstdint>
 
 enum PictureCodec : int32_t {
-  CodecPictureLoader = 0,     // OLE Automation's picture loader: BMP and JPEG, and addresses it fetches
-  CodecImagingComponent = 1,  // the Windows Imaging Component: PNG, GIF (the first frame), TIFF
+  CodecNone = 0,               // ends a kind's list of codecs (the places a row leaves unwritten hold it)
+  CodecPictureLoader = 1,      // OLE Automation's picture loader: BMP and JPEG, and addresses it fetches
+  CodecImagingComponent = 2,   // the Windows Imaging Component: PNG, GIF (the first frame), TIFF, and what the
+                               // system adds (HEIF, JPEG XR, AVIF)
+  CodecJpegTurbo = 3,          // libjpeg-turbo, reduced in the IDCT for a cell (jpeg_turbo_codec.cpp)
+  CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
+  CodecAvif = 5,               // libavif with dav1d, where the program carries it (avif_codec.cpp)
 };
 
 struct DecodedBuffer {
@@ -20,19 +25,21 @@ struct DecodedBuffer {
   // 1 as soon as the decoder has measured the picture, also when it then refuses or fails it: width and
   // height then hold that size.
   int32_t measured;
-  void* platform;  // what the decoder keeps until ReleaseDecodedBuffer
-  // Not 0: pixels belong to the portable JPEG decoder, which takes them back in ReleasePictureFile
-  // (decode_picture_file.h); 0: to the platform's decoder, which takes them back in ReleaseDecodedBuffer.
-  int32_t portableOwner;
+  void* platform;  // what the codec keeps until release
+  // The codec's own way of handing its buffers back; ReleaseDecodedBuffer calls it.
+  void (*release)(DecodedBuffer* buffer);
 };
+
+// Frees what the codec that filled buffer kept and empties it. Any buffer, filled or not, on the thread that
+// decoded it.
+void ReleaseDecodedBuffer(DecodedBuffer* buffer);
 
 // ---- Implemented per platform (win32/decode_picture_win32.cpp, fake/fake_decoder.cpp) ----
 
-// Decodes the file (or address) at path with the codec; 1 with the pixels in out, else 0. A picture larger
-// than the picture store is refused once measured, before anything is rendered. Call ReleaseDecodedBuffer
-// afterwards whatever the result.
+// Decodes the file (or address) at path with a platform codec (CodecPictureLoader or CodecImagingComponent);
+// 1 with the pixels in out, else 0. A picture larger than the picture store is refused once measured, before
+// anything is rendered. Call ReleaseDecodedBuffer afterwards whatever the result.
 int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out);
-void ReleaseDecodedBuffer(DecodedBuffer* buffer);
 
 // ---- Implemented per platform (win32/decode_thread_win32.cpp, fake/fake_decoder.cpp) ----
 
@@ -42,13 +49,3 @@ void BeginDecodeThread();
 void EndDecodeThread();
 // 1: the calling decode thread runs below the normal priority (work ahead of need); 0: normal again.
 void SetDecodeThreadBackground(int background);
-
-// ---- Helpers, implemented once (picture_decoder.cpp) ----
-
-// The codec for a path, from its extension: PNG, GIF and TIFF names go to the imaging component, every
-// other name, and every http:// address, to the picture loader.
-PictureCodec CodecFor(const char* path);
-
-// The orientation recorded in the file at path (ReadPictureOrientation, bounded reads); OrientationAsStored
-// for an http:// address, which the picture loader fetched and which is not fetched a second time.
-int32_t ReadFileOrientation(const char* path);

@@ -6,6 +6,9 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/byte_window.h"
+#include "shell/pictures/header_readers.h"
+#include "shell/pictures/isobmff_header.h"
+#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/pictures/tiff_directory.h"
 
@@ -17,7 +20,9 @@ ClaimedSize Claim(int64_t width, int64_t height) { return {true, width, height};
 
 // BITMAPFILEHEADER, then the info header: 16-bit sizes in the 12-byte core header, signed 32-bit ones
 // in every larger header (a negative height means top-down rows).
-ClaimedSize BmpSize(WindowedReader& reader) {
+}  // namespace
+
+ClaimedSize BmpClaimedSize(WindowedReader& reader) {
   uint8_t header[26];
   if (!reader.Read(0, header, sizeof header)) return Unknown;
   uint32_t info_size = LittleEndian32(header + 14);
@@ -33,7 +38,7 @@ ClaimedSize BmpSize(WindowedReader& reader) {
 // its screen (Wine's decoder even reads every image of an animation when the file is opened). The walk to the
 // first image descriptor passes the global colour table and the extension blocks; where it cannot go on,
 // the screen size stands.
-ClaimedSize GifSize(WindowedReader& reader) {
+ClaimedSize GifClaimedSize(WindowedReader& reader) {
   uint8_t header[13];
   if (!reader.Read(0, header, 10)) return Unknown;
   int64_t width = LittleEndian16(header + 6), height = LittleEndian16(header + 8);
@@ -69,7 +74,7 @@ constexpr int MaxJpegSegments = 100000;
 
 // Walks the marker segments from after SOI to the first start-of-frame segment, whose fields after the
 // length are the sample precision, the height and the width.
-ClaimedSize JpegSize(WindowedReader& reader) {
+ClaimedSize JpegClaimedSize(WindowedReader& reader) {
   int64_t at = 2;
   JpegSegment segment;
   for (int visited = 0; visited < MaxJpegSegments && NextJpegSegment(reader, &at, &segment); visited++) {
@@ -85,7 +90,7 @@ ClaimedSize JpegSize(WindowedReader& reader) {
 }
 
 // The IHDR chunk, which must come first: its big-endian width and height follow the chunk's length and type.
-ClaimedSize PngSize(WindowedReader& reader) {
+ClaimedSize PngClaimedSize(WindowedReader& reader) {
   uint8_t header[24];
   if (!reader.Read(0, header, sizeof header)) return Unknown;
   if (BigEndian32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0) return Unknown;
@@ -93,7 +98,7 @@ ClaimedSize PngSize(WindowedReader& reader) {
 }
 
 // ImageWidth (256) and ImageLength (257) of the first directory, each a SHORT or a LONG.
-ClaimedSize TiffSize(WindowedReader& reader) {
+ClaimedSize TiffClaimedSize(WindowedReader& reader) {
   TiffDirectory directory;
   if (!OpenTiffDirectory(reader, 0, INT64_MAX, &directory)) return Unknown;
   uint32_t width = 0, height = 0;
@@ -101,32 +106,87 @@ ClaimedSize TiffSize(WindowedReader& reader) {
   return Claim(width, height);
 }
 
-}  // namespace
+// The first chunk after "RIFF", the file size and "WEBP" says how the size is stored: in the key frame of a
+// lossy picture (14 bits each, after the frame tag and start code), packed after the signature byte of a
+// lossless one (14 bits each, less one), or as the 24-bit canvas size (less one) of the extended format.
+ClaimedSize WebpClaimedSize(WindowedReader& reader) {
+  uint8_t chunk[30];
+  if (!reader.Read(0, chunk, 30)) return Unknown;
+  const uint8_t* data = chunk + 20;
+  if (std::memcmp(chunk + 12, "VP8 ", 4) == 0) {
+    if (data[3] != 0x9D || data[4] != 0x01 || data[5] != 0x2A) return Unknown;
+    return Claim(LittleEndian16(data + 6) & 0x3FFF, LittleEndian16(data + 8) & 0x3FFF);
+  }
+  if (std::memcmp(chunk + 12, "VP8L", 4) == 0) {
+    if (data[0] != 0x2F) return Unknown;
+    const uint32_t bits = LittleEndian32(data + 1);
+    return Claim((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+  }
+  if (std::memcmp(chunk + 12, "VP8X", 4) == 0) {
+    const uint32_t width = data[4] | (data[5] << 8) | (data[6] << 16);
+    const uint32_t height = data[7] | (data[8] << 8) | (static_cast<uint32_t>(data[9]) << 16);
+    return Claim(static_cast<int64_t>(width) + 1, static_cast<int64_t>(height) + 1);
+  }
+  return Unknown;
+}
+
+ClaimedSize IsoBmffClaimedSize(WindowedReader& reader) {
+  IsoBmffPicture picture;
+  if (!ReadIsoBmffPicture(reader, &picture) || !picture.sized) return Unknown;
+  return Claim(picture.width, picture.height);
+}
+
+bool BmpSignature(WindowedReader& head) {
+  uint8_t magic[2];
+  return head.Read(0, magic, 2) && magic[0] == 'B' && magic[1] == 'M';
+}
+
+bool JpegSignature(WindowedReader& head) {
+  uint8_t magic[2];
+  return head.Read(0, magic, 2) && magic[0] == 0xFF && magic[1] == 0xD8;
+}
+
+bool GifSignature(WindowedReader& head) {
+  uint8_t magic[6];
+  return head.Read(0, magic, 6) && (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0);
+}
+
+bool PngSignature(WindowedReader& head) {
+  static const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  uint8_t magic[8];
+  return head.Read(0, magic, 8) && std::memcmp(magic, Signature, 8) == 0;
+}
+
+bool TiffSignature(WindowedReader& head) {
+  uint8_t magic[4];
+  return head.Read(0, magic, 4) && (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0);
+}
+
+bool WebpSignature(WindowedReader& head) {
+  uint8_t magic[12];
+  return head.Read(0, magic, 12) && std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WEBP", 4) == 0;
+}
+
+bool AvifSignature(WindowedReader& head) {
+  static const char* const Brands[] = {"avif", "avis"};
+  return HasIsoBmffBrand(head, Brands, 2);
+}
+
+bool HeifSignature(WindowedReader& head) {
+  static const char* const Brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  return HasIsoBmffBrand(head, Brands, 8);
+}
+
+// "II", then 0xBC and the format's version byte.
+bool JpegXrSignature(WindowedReader& head) {
+  uint8_t magic[4];
+  return head.Read(0, magic, 4) && magic[0] == 'I' && magic[1] == 'I' && magic[2] == 0xBC && magic[3] <= 1;
+}
 
 int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
   return ReadFileBytes(path_, offset, out, count);
 }
 
-ClaimedSize ReadClaimedSize(ByteSource& file) {
-  WindowedReader reader(file);
-  uint8_t magic[8];
-  if (!reader.Read(0, magic, 2)) return Unknown;
-  if (magic[0] == 'B' && magic[1] == 'M') return BmpSize(reader);
-  if (magic[0] == 0xFF && magic[1] == 0xD8) return JpegSize(reader);
-  if (!reader.Read(0, magic, 4)) return Unknown;
-  if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return TiffSize(reader);
-  if (!reader.Read(0, magic, 6)) return Unknown;
-  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifSize(reader);
-  static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (reader.Read(0, magic, 8) && std::memcmp(magic, PngSignature, 8) == 0) return PngSize(reader);
-  return Unknown;
-}
+ClaimedSize ReadClaimedSize(ByteSource& file) { return ProbePicture(file).claim; }
 
-int ClaimsMoreThanStore(ByteSource& file) {
-  ClaimedSize claim = ReadClaimedSize(file);
-  if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
-  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
-  // is refused as it stands, and two sides at most that multiply to at most 10^16.
-  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
-  return claim.width * claim.height > PictureStorePixels ? 1 : 0;
-}
+int ClaimsMoreThanStore(ByteSource& file) { return ClaimsMoreThanStore(ProbePicture(file)); }

@@ -1,44 +1,34 @@
-// The portable half of the picture loader: classification by extension, building the path, the colour
-// conversion and the copy into the picture store. Decoding itself is per platform (picture_decoder.h).
+// The portable half of the picture loader: classification by extension (the kind table), building the path,
+// the colour conversion and the copy into the picture store. Decoding itself is the codecs' (decode_picture_file.h).
 #include "shell/pictures/texture_loader.h"
 
 #include <cstring>
 
 #include "shell/library/files_platform.h"
+#include "shell/library/paths.h"
 #include "shell/pictures/decode_picture_file.h"
-#include "shell/pictures/jpeg_turbo_decoder.h"
+#include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
-#include "shell/pictures/picture_header.h"
+#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/picture_orientation.h"
 
 namespace {
 
-constexpr int PathLimit = 260;  // MAX_PATH: 259 characters and the terminator
+// How far into the picture store its pages are known to be in memory: the store is kept for the run, so its
+// pages are brought in (TouchPages) once, and only as far as the largest picture loaded so far reaches. An idle
+// shell holds no more than before. Only the main thread loads into the store.
+const uint8_t* resident_store = nullptr;
+int64_t resident_bytes = 0;
 
-// lstrcmpiA equality for the ASCII extensions of the type table.
-bool SameTextIgnoringCase(const char* a, const char* b) {
-  for (;; a++, b++) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (!x) return true;
+void BringStoreIn(uint8_t* store, int64_t bytes) {
+  if (store != resident_store) {
+    resident_store = store;
+    resident_bytes = 0;
   }
+  if (bytes <= resident_bytes) return;
+  TouchPages(store + resident_bytes, bytes - resident_bytes);
+  resident_bytes = bytes;
 }
-
-struct ExtensionType {
-  const char* extension;
-  PictureType type;
-  int32_t loaded;
-};
-
-// In the order they are tried; icons and metafiles keep their codes and are not decoded.
-constexpr ExtensionType TypeTable[] = {
-    {"bmp", PictureTypeBmp, 1},  {"jpg", PictureTypeJpeg, 1}, {"jpeg", PictureTypeJpeg, 1},
-    {"gif", PictureTypeGif, 1},  {"ico", PictureTypeIcon, 0}, {"emf", PictureTypeEmf, 0},
-    {"wmf", PictureTypeWmf, 0},  {"png", PictureTypePng, 1},  {"tif", PictureTypeTiff, 1},
-    {"tiff", PictureTypeTiff, 1},
-};
 
 }  // namespace
 
@@ -71,16 +61,9 @@ int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
 }
 
 int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
-  *loaded = 0;
-  char extension[16];
-  ExtensionOf(name, extension);
-  for (const ExtensionType& entry : TypeTable) {
-    if (SameTextIgnoringCase(extension, entry.extension)) {
-      *loaded = entry.loaded;
-      return entry.type;
-    }
-  }
-  return PictureTypeNone;
+  const PictureKind* kind = KindOfName(name);
+  *loaded = kind && kind->signature ? 1 : 0;
+  return kind ? kind->type : PictureTypeNone;
 }
 
 int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
@@ -102,56 +85,62 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
       path_fits = true;
     }
   } else {
-    int folder_length = GetCurrentFolder(path, sizeof path);
-    if (folder_length > 0 && static_cast<size_t>(folder_length) + 1 + name_length < sizeof path) {
-      // A drive root already ends with its backslash; GetCurrentDirectoryA spells it "D:\".
-      if (path[folder_length - 1] != '\\') path[folder_length++] = '\\';
-      std::memcpy(path + folder_length, name, name_length + 1);
-      path_fits = true;
-    }
+    char folder[PathLimit];
+    path_fits = GetCurrentFolder(folder, sizeof folder) > 0 && JoinPath(folder, name, path, sizeof path) >= 0;
   }
   // 2. Classify as ClassifyPicture does.
   ClassifyPicture(name, info);
   // 3. Decode only a loadable type, and never a file whose own header claims more pixels than the store
-  //    holds: the platform's loader would allocate for the claim before it read a row. An address is not
-  //    read ahead; the decoder still measures what it fetches.
+  //    holds: a decoder would allocate for the claim before it read a row. The head is read once, here; an
+  //    address is not read ahead, and the decoder still measures what it fetches.
   if (!accepted || !path_fits) return 0;
-  PictureFileBytes file(path);
-  if (!is_address && ClaimsMoreThanStore(file)) return 0;
-  return DecodePicture(path, info);
+  const PictureProbe probe = ProbePictureFile(path);
+  if (ClaimsMoreThanStore(probe)) return 0;
+  return DecodePicture(path, probe, info);
 }
 
 int TextureLoader::DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const {
+  return DecodeInto(path, ProbePictureFile(path), target, capacity, size);
+}
+
+int TextureLoader::DecodeInto(const char* path, const PictureProbe& probe, uint8_t* target, int64_t capacity,
+                              DecodedSize* size) const {
   *size = DecodedSize{};
   if (!path || !target) return 0;
-  // 1. Decode at full size into the decoder's own buffer (a JPEG through libjpeg-turbo); target keeps what it
-  //    holds until step 4.
+  // 1. Decode at full size into the codec's own buffer; target keeps what it holds until step 4.
   DecodedBuffer decoded = {};
-  int ok = DecodePictureFile(path, JpegFullScale, &decoded);
+  int ok = DecodePictureFile(path, probe, 0, &decoded);
   size->width = decoded.width;
   size->height = decoded.height;
   size->measured = decoded.measured;
   const int64_t count = static_cast<int64_t>(decoded.width) * decoded.height;
   if (!ok || !decoded.pixels || !PictureFitsStore(decoded.width, decoded.height) || count > capacity) {
-    ReleasePictureFile(&decoded);
+    ReleaseDecodedBuffer(&decoded);
     return 0;
   }
-  // 2. The orientation the file records.
-  const int32_t orientation = ReadFileOrientation(path);
+  // 2. The orientation the file records, as the probe read it.
+  const int32_t orientation = probe.orientation;
   // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
   ConvertDecodedPixels(decoded.pixels, count);
   // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
   //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
   int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
-  ReleasePictureFile(&decoded);
+  ReleaseDecodedBuffer(&decoded);
   return 1;
 }
 
 int TextureLoader::DecodePicture(const char* path, PictureInfo* info) {
+  if (!path) return 0;
+  return DecodePicture(path, ProbePictureFile(path), info);
+}
+
+int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, PictureInfo* info) {
   if (!pixels || !info || !path) return 0;
+  if (probe.claim.known && PictureFitsStore(probe.claim.width, probe.claim.height))
+    BringStoreIn(pixels, probe.claim.width * probe.claim.height * 4);
   DecodedSize size;
-  int ok = DecodeInto(path, pixels, PictureStorePixels, &size);
+  int ok = DecodeInto(path, probe, pixels, PictureStorePixels, &size);
   if (size.measured) {
     width = size.width;
     height = size.height;

@@ -3,19 +3,7 @@
 // Pixels are R, G, B, A bytes, the picture's bottom row first (the frame buffers' row order).
 #include <cstdint>
 
-// Type codes decided by a file name's extension (compared without regard to case).
-enum PictureType : int32_t {
-  PictureTypeNone = 0,
-  PictureTypeBmp = 1,
-  PictureTypeJpeg = 2,
-  PictureTypeGif = 5,
-  PictureTypeIcon = 6,
-  PictureTypeEmf = 7,
-  PictureTypeWmf = 8,
-  // Loaded through the Windows Imaging Component; after the codes above, so that none of them changes.
-  PictureTypePng = 9,
-  PictureTypeTiff = 10,
-};
+#include "shell/pictures/picture_kinds.h"
 
 constexpr int32_t PictureFormatRgba = 6408;  // GL_RGBA, without pulling in OpenGL headers
 // The picture store holds this many pixels; a larger picture is refused before anything is copied.
@@ -48,12 +36,16 @@ class TextureLoader {
   // DecodeInto the picture store, then describes the picture in info; the members width and height follow
   // the measured size even on failure.
   int DecodePicture(const char* path, PictureInfo* info);
+  // The same for a file whose head was already probed (ProbePictureFile), so that it is not read twice.
+  int DecodePicture(const char* path, const PictureProbe& probe, PictureInfo* info);
   // Decodes the file at path at full size and writes it into target (room for capacity pixels) upright, as
   // R, G, B, A with this loader's colour key, bottom row first: the steps of picture_decoder.h. target is
   // written only once the whole picture has decoded and fits; 1 then, else 0 with target untouched. Reads
   // nothing of the loader but the colour key, so threads may decode into buffers of their own at once (each
   // with COM initialised, as the platform's decoders need).
   int DecodeInto(const char* path, uint8_t* target, int64_t capacity, DecodedSize* size) const;
+  int DecodeInto(const char* path, const PictureProbe& probe, uint8_t* target, int64_t capacity,
+                 DecodedSize* size) const;
   void StorePixels(const PictureInfo* info, const uint8_t* decoded);
   void SetColorKey(uint8_t enabled, uint8_t r, uint8_t g, uint8_t b);
   // Rewrites count decoded pixels in place from the platform's B, G, R, x order to R, G, B, A, with
@@ -75,7 +67,8 @@ class TextureLoader {
 // Decoders check this as soon as the size is known, before they render or copy anything.
 int PictureFitsStore(int64_t width, int64_t height);
 
-// The type code of a name's extension and, in *loaded, whether pictures of that type are decoded.
+// The type code of a name's extension and, in *loaded, whether pictures of that type are decoded (the kind
+// table of picture_kinds.h).
 int32_t PictureTypeOfName(const char* name, int32_t* loaded);
 
 // The text after the last '.' of name, cut to the 15 characters that take part in a comparison;

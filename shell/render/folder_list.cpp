@@ -43,16 +43,8 @@ int UsableHeight() {
   return usable;
 }
 
-// The widest a character reaches right of its left edge: its glyph and, in the HitMap, its empty column.
-int WidestCharacter() {
-  static const int widest = [] {
-    int most = 0;
-    for (const Glyph& glyph : GlyphTable)
-      if (glyph.width > most) most = glyph.width;
-    return most + 1;
-  }();
-  return widest;
-}
+// The widest a letter reaches right of its left edge: its glyph and, in the HitMap, its empty column.
+int WidestCharacter() { return ShellFont().widest + 1; }
 
 // Whole columns that lie left of the frame: a name is clipped at its column's end, so the last character it
 // draws starts left of that and reaches at most WidestCharacter() - 1 further. None of their pixels or
@@ -63,14 +55,67 @@ int64_t ColumnsLeftOfFrame(int column_width) {
   return hidden > 0 ? hidden : 0;
 }
 
+// Everything the list screen is drawn from. The cursor and the clock are not among it: they belong to
+// the overlay, which every frame draws anew over the ViewBuffer. The status-bar labels write their ids into
+// the HitMap over the rows, at the same places in every frame, so only whether the overlay is shown is.
+struct ListInputs {
+  const uint8_t* screen;
+  const uint8_t* view;
+  const int32_t* hits;
+  uint32_t screenGeneration;  // nothing else drew into the ScreenBuffer or the HitMap since
+  uint32_t tableChanges;
+  int32_t count, cut;
+  int32_t width, height, scale, windowY, desktopHeight, preset;
+  int32_t columnMode, columnUnit, scroll, selection, panX, panY, overlay;
+
+  bool operator==(const ListInputs& other) const {
+    return screen == other.screen && view == other.view && hits == other.hits &&
+           screenGeneration == other.screenGeneration && tableChanges == other.tableChanges &&
+           count == other.count && cut == other.cut && width == other.width && height == other.height &&
+           scale == other.scale && windowY == other.windowY && desktopHeight == other.desktopHeight &&
+           preset == other.preset && columnMode == other.columnMode && columnUnit == other.columnUnit &&
+           scroll == other.scroll && selection == other.selection && panX == other.panX && panY == other.panY &&
+           overlay == other.overlay;
+  }
+};
+
+ListInputs CurrentListInputs() {
+  ListInputs inputs;
+  inputs.screen = App.ScreenBuffer;
+  inputs.view = App.ViewBuffer;
+  inputs.hits = App.HitMap;
+  inputs.screenGeneration = ScreenGeneration();
+  inputs.tableChanges = FolderTableChanges();
+  inputs.count = App.FolderTable.count;
+  inputs.cut = App.FolderTable.cut;
+  inputs.width = App.LogicalWidth;
+  inputs.height = App.LogicalHeight;
+  inputs.scale = App.WindowScale;
+  inputs.windowY = App.WindowY;
+  inputs.desktopHeight = App.LogicalWidth == 1280 ? DesktopHeight() : 0;  // UsableHeight reads it only there
+  inputs.preset = App.LayoutPreset;
+  inputs.columnMode = App.ListColumnMode;
+  inputs.columnUnit = App.ListColumnUnit;
+  inputs.scroll = App.ListScroll;
+  inputs.selection = App.Selection;
+  inputs.panX = App.PanX;
+  inputs.panY = App.PanY;
+  inputs.overlay = App.Loader.overlayVisible;
+  return inputs;
+}
+
+// What the last DrawFolderList was drawn from (main thread only).
+ListInputs drawn_from = {};
+
 }  // namespace
+
+int FolderListChanged() { return CurrentListInputs() == drawn_from ? 0 : 1; }
 
 void DrawFolderList() {
   if (!App.ScreenBuffer) return;
 
   // 1. Start from the backdrop (black, or the preview box).
-  ClearFrame();
-  CopyFrame(App.ScreenBuffer, App.ListBackdrop);
+  ClearFrameToBackdrop(App.ListBackdrop);
 
   // 2.-5. Column geometry and rows per column.
   App.ListColumnUnit = ChooseColumnUnit(App.LogicalWidth, App.LayoutPreset, App.ListColumnUnit);
@@ -127,7 +172,8 @@ void DrawFolderList() {
   }
 
   // 7. The finished screen.
-  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+  FinishScreen();
+  drawn_from = CurrentListInputs();
 }
 
 void ComposeListBackdrop() {

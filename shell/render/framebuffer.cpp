@@ -19,6 +19,11 @@ size_t FrameBytes() {
   if (App.LogicalWidth <= 0 || App.LogicalHeight <= 0) return 0;
   return static_cast<size_t>(App.LogicalWidth) * static_cast<size_t>(App.LogicalHeight) * 4;
 }
+
+// Never reset, so a record of an earlier generation can never match a later one, not even across a
+// fresh AppState.
+uint32_t screen_generation = 1;
+bool screen_holds_view = false;
 }  // namespace
 
 void DrawLine(int x1, int y1, int x2, int y2, int r, int g, int b) {
@@ -68,11 +73,20 @@ void DrawRect(int x1, int y1, int x2, int y2, int r, int g, int b) {
   DrawLine(x1, y2, x2, y2, r, g, b);
 }
 
-void ClearFrame() {
+void ClearFrame() { ClearFrameToBackdrop(nullptr); }
+
+void ClearFrameToBackdrop(const uint8_t* backdrop) {
   ClearGlFrame();
+  screen_generation++;
+  screen_holds_view = false;
   size_t bytes = FrameBytes();
   if (bytes == 0) return;
-  if (App.ScreenBuffer) std::memset(App.ScreenBuffer, 0, bytes);
+  if (App.ScreenBuffer) {
+    if (backdrop && backdrop != App.ScreenBuffer)
+      std::memcpy(App.ScreenBuffer, backdrop, bytes);
+    else
+      std::memset(App.ScreenBuffer, 0, bytes);
+  }
   // The HitMap has one 4-byte element per pixel: the same byte count.
   if (App.HitMap) std::memset(App.HitMap, 0, bytes);
 }
@@ -81,4 +95,22 @@ void CopyFrame(uint8_t* destination, const uint8_t* source) {
   size_t bytes = FrameBytes();
   if (bytes == 0 || destination == nullptr || source == nullptr || destination == source) return;
   std::memcpy(destination, source, bytes);
+}
+
+void FinishScreen() {
+  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+  screen_holds_view = App.ViewBuffer != nullptr && App.ScreenBuffer != nullptr;
+}
+
+void ShowViewOnScreen() {
+  if (!screen_holds_view) CopyFrame(App.ScreenBuffer, App.ViewBuffer);
+  // The overlay draws next.
+  screen_holds_view = false;
+}
+
+uint32_t ScreenGeneration() { return screen_generation; }
+
+void ForgetScreens() {
+  screen_generation++;
+  screen_holds_view = false;
 }

@@ -47,8 +47,26 @@ void DrawRect(int x1, int y1, int x2, int y2, int r, int g, int b);
 // glClear and glLoadIdentity (through ClearGlFrame), then every ScreenBuffer byte (alpha too) and every
 // HitMap element to 0. The ViewBuffer and the ListBackdrop are left alone.
 void ClearFrame();
+// ClearFrame for a screen that starts from a backdrop: the ScreenBuffer becomes a copy of backdrop (black
+// where there is none) instead of being zeroed first and overwritten after; the rest is ClearFrame's.
+void ClearFrameToBackdrop(const uint8_t* backdrop);
 // Whole-buffer copy of LogicalWidth x LogicalHeight x 4 bytes; there is no partial copy.
 void CopyFrame(uint8_t* destination, const uint8_t* source);
+
+// ---- Which whole-frame passes a frame can leave out (main thread only) ----
+// A screen is finished: the ScreenBuffer is copied into the ViewBuffer, and the two hold the same picture
+// until something draws into the ScreenBuffer again.
+void FinishScreen();
+// The frame's copy of the ViewBuffer into the ScreenBuffer, under the overlay: left out when a screen
+// finished in this frame and nothing has drawn into the ScreenBuffer since (ClearFrame is the only way
+// anything but the overlay, which comes after this, starts drawing there).
+void ShowViewOnScreen();
+// A number that changes whenever the ScreenBuffer and the HitMap stop holding the last screen drawn into
+// them: every ClearFrame, and ForgetScreens. A screen that is drawn only when what it shows changed (the
+// list) keeps it, to know that nothing else drew over it since.
+uint32_t ScreenGeneration();
+// The buffers were made anew or the state reset: no screen is held in them.
+void ForgetScreens();
 
 // The identifiers drawn into the HitMap.
 #include "shell/render/hit_ids.h"

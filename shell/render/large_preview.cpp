@@ -73,5 +73,5 @@ void DrawLargePreview() {
   }
 
   // 5. The finished screen.
-  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+  FinishScreen();
 }

@@ -65,8 +65,11 @@ void DrawPictureSamples(int x0, int y0, float step, int block) {
   if (!picture.valid) return;
 
   // 1. Which samples can show: the column and row ranges follow from the corner alone; the float walk
-  //    then tells where each side of the picture ends and which source pixel each sample takes.
-  std::vector<int32_t> columns, rows;
+  //    then tells where each side of the picture ends and which source pixel each sample takes. The
+  //    lists keep their room from frame to frame (main thread only), so a frame allocates nothing once
+  //    they have grown to the frame's size.
+  static std::vector<int32_t> columns, rows;
+  static std::vector<uint32_t> source_offsets;
   SampleRange column_range = VisibleSamples(x0, block, frame_width);
   SampleRange row_range = VisibleSamples(y0, block, frame_height);
   int64_t column_count = CollectSourceIndices(step, picture.width, column_range, &columns);
@@ -79,7 +82,7 @@ void DrawPictureSamples(int x0, int y0, float step, int block) {
   int64_t span_right = span_left + column_count * block - 1;
   if (span_left < 0) span_left = 0;
   if (span_right > frame_width - 1) span_right = frame_width - 1;
-  std::vector<uint32_t> source_offsets(static_cast<size_t>(span_right - span_left + 1));
+  source_offsets.resize(static_cast<size_t>(span_right - span_left + 1));
   for (int64_t x = span_left; x <= span_right; x++) {
     int64_t sample = FloorDiv(x - x0, block) - column_range.first;
     source_offsets[static_cast<size_t>(x - span_left)] =

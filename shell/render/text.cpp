@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/utf8.h"
 #include "shell/app/app_state.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/glyph_table.h"
@@ -20,14 +21,20 @@ void DrawTextBuffer(int x, int y, int r, int g, int b, bool with_hit, int32_t id
   const int64_t pen_row = y;
   if (pen_row + 1 < 0 || pen_row - 9 >= App.LogicalHeight) return;
   int pen = x;
-  // The bound is tested before the byte is read: a buffer filled to its last byte without a terminator
-  // ends at its 256th character.
-  for (const char* c = App.TextBuffer; c < App.TextBuffer + TextBufferBytes && *c != '\0'; c++) {
+  const Font& font = ShellFont();
+  // The bound is tested before a byte is read: a buffer filled to its last byte without a terminator ends
+  // at its 256th byte, and a letter is never read across it.
+  const char* const end = App.TextBuffer + TextBufferBytes;
+  for (const char* c = App.TextBuffer; c < end && *c != '\0';) {
     // The pen only moves right, so once it reaches the limit nothing later can be drawn. Past the right
     // edge nothing later can land either; stopping there keeps the pen from overflowing near INT_MAX.
     if (clipped && pen >= limit) return;
     if (pen >= App.LogicalWidth) return;
-    const Glyph& glyph = GlyphForByte(*c);
+    // One letter, one glyph; a byte outside well-formed UTF-8 is one letter x of its own.
+    uint32_t code_point;
+    const int bytes = DecodeUtf8(c, end, &code_point);
+    const Glyph& glyph = bytes > 0 ? font.ForLetter(code_point) : font.ForStrayByte();
+    c += bytes > 0 ? bytes : 1;
     int w = glyph.width;
     for (int i = 1; i <= GlyphRows; i++) {
       uint8_t row = glyph.rows[i - 1];
@@ -53,11 +60,15 @@ void FormatText(const char* format, ...) {
   formatted[0] = '\0';
   va_list args;
   va_start(args, format);
-  std::vsnprintf(formatted, sizeof formatted, format, args);
+  const int written = std::vsnprintf(formatted, sizeof formatted, format, args);
   va_end(args);
   // Terminate whatever came back: a C99 vsnprintf cuts at 255 characters and terminates, an older runtime's
   // may return -1 on truncation and leave the last byte unset. Either way the text keeps 255 characters.
+  // A cut never ends inside a letter: the bytes of one that did not fit whole are dropped with it.
   formatted[TextBufferBytes - 1] = '\0';
+  if (written < 0 || written >= TextBufferBytes) {
+    formatted[Utf8KeepWhole(formatted, std::strlen(formatted))] = '\0';
+  }
   std::memcpy(App.TextBuffer, formatted, sizeof formatted);
 }
 
@@ -85,7 +96,14 @@ void DrawStatusLine(int y) { PrintText(12, y, 255, 255, 0); }
 
 int TextWidth(const char* text) {
   if (text == nullptr) return 0;
+  const Font& font = ShellFont();
+  const char* const end = text + std::strlen(text);
   int width = 0;
-  for (const char* c = text; *c != '\0'; c++) width += GlyphForByte(*c).width + 1;
+  for (const char* c = text; c < end;) {
+    uint32_t code_point;
+    const int bytes = DecodeUtf8(c, end, &code_point);
+    width += (bytes > 0 ? font.ForLetter(code_point) : font.ForStrayByte()).width + 1;
+    c += bytes > 0 ? bytes : 1;
+  }
   return width;
 }

@@ -2,17 +2,21 @@
 // The text operations: they draw whatever App.TextBuffer holds with the built-in bitmap font
 // (shell/render/glyph_table.h), one pixel per dot, through PutPixel and SetHit.
 //
-// Pen position: x is the left column of the first glyph, y the pen row; a glyph's ink spans rows y + 1
-// (its row 1) down to y - 7 (its row 9). Each character advances the pen by its width plus one empty
-// column. The hit variants mark rows y - 1 down to y - 9 (two rows below the ink) over the glyph and its
-// empty column, so consecutive characters form one unbroken clickable strip.
+// The text is read as UTF-8 letters (common/utf8.h): each letter is one glyph, and a byte outside
+// well-formed UTF-8 one letter x. Everything below counts letters, not bytes.
 //
-// The clipped variants test the pen at each character's left edge against `limit`: a character that starts
+// Pen position: x is the left column of the first glyph, y the pen row; a glyph's ink spans rows y + 1
+// (its row 1) down to y - 7 (its row 9). Each letter advances the pen by its width plus one empty
+// column. The hit variants mark rows y - 1 down to y - 9 (two rows below the ink) over the glyph and its
+// empty column, so consecutive letters form one unbroken clickable strip.
+//
+// The clipped variants test the pen at each letter's left edge against `limit`: a letter that starts
 // left of limit is drawn whole, and the first one starting at or beyond it, and all after it, draw nothing
 // and write no identifier.
 #include <cstdint>
 
-// Formats into App.TextBuffer, bounded to 255 characters and always terminated; a longer result is cut.
+// Formats into App.TextBuffer, bounded to 255 bytes and always terminated; a longer result is cut, never
+// inside a letter (a letter that does not fit whole is left out).
 // Names and paths go in through "%s", never as the format itself.
 void FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -26,5 +30,5 @@ void DrawButtonLabel(const char* label, int dx, int32_t id);
 // The TextBuffer in yellow at x = 12 (no panel offset) and row y.
 void DrawStatusLine(int y);
 
-// Width in pixels of a text as drawn (each character advances by its glyph width plus one).
+// Width in pixels of a text as drawn (each letter advances by its glyph width plus one).
 int TextWidth(const char* text);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/app/app_state.h"
@@ -23,6 +24,8 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
+#include "shell/library/paths.h"
+#include "shell/library/folders.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
@@ -30,8 +33,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
-
-constexpr int PathLimit = 260;  // as the picture loader builds its paths
 
 struct GridShape {
   int columns;
@@ -69,6 +70,8 @@ struct GridPage {
   int waiting = 0;    // cells whose decode has not come back
   int completed = 0;  // the end-of-page work (store picture, decode-ahead) was done
   int aheadQueued = 0;
+  int first = 0;      // the page's first entry
+  int perPage = 0;    // cells of a page at this shape
   int nextFirst = 0;  // the next page's first entry, for the decode-ahead
   char folder[PathLimit] = {};  // the browsed folder as the loader spells it, for the paths
   std::vector<GridCell> cells;
@@ -82,12 +85,8 @@ std::string settle_path;
 // The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
 // not fit the ANSI calls (the load is refused there too).
 std::string CellPath(const char* folder, const char* name) {
-  const size_t folder_length = std::strlen(folder);
-  const size_t name_length = std::strlen(name);
-  if (folder_length == 0 || folder_length + 1 + name_length >= PathLimit) return std::string();
-  std::string path(folder);
-  if (path.back() != '\\') path += '\\';
-  return path + name;
+  char path[PathLimit];
+  return JoinPath(folder, name, path, sizeof path) >= 0 ? std::string(path) : std::string();
 }
 
 // The cache key of the picture at path for the current cell size; empty when the file cannot be looked
@@ -119,6 +118,42 @@ CellState RequestCell(const std::string& key, const std::string& path, int cell_
   App.Thumbnails->Request(std::move(job));
   return CellWaiting;
 }
+
+// The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again;
+// empty when it cannot be read.
+void ReadBrowsedFolder(char folder[PathLimit]) {
+  SetCurrentFolder(App.BrowsedFolder);
+  if (GetCurrentFolder(folder, PathLimit) <= 0) folder[0] = 0;
+  SetCurrentFolder(App.ProgramFolder);
+}
+
+// The first entry of a page that starts at first, and its last entry in the listing now held.
+int PageLast(int first, int per_page) {
+  int last = first - 1 + per_page;
+  if (last > App.FolderTable.count) last = App.FolderTable.count;
+  if (!FolderTableReady(App.FolderTable)) last = 0;
+  return last;
+}
+
+// Asks for the pictures among entries first..last of the listing, as the page's rebuild will (ahead: at
+// the lowest priority, behind every page job); returns how many are now on their way. A classifier of its
+// own: the Loader's accepted flag and PictureInfo's type stay as the last page or load left them.
+int AskForCells(const char* folder, int first, int last, int cell_size, int ahead) {
+  TextureLoader classifier;
+  PictureInfo scratch = {};
+  int asked = 0;
+  for (int n = first; n <= last; n++) {
+    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &scratch);
+    if (classifier.accepted != 1) continue;
+    const std::string path = CellPath(folder, EntryName(App.FolderTable, n));
+    if (RequestCell(KeyOf(path, cell_size), path, cell_size, ahead, nullptr) == CellWaiting) asked++;
+  }
+  return asked;
+}
+
+// What T would show from the list: the page from the selection at the current cell size and layout, in the
+// listing on the screen. Decoded ahead once for each of these (a new one drops what the old one queued).
+std::string list_ahead_for;
 
 // A finished cell's samples in the cell whose lower-left corner is (x, y): 2 x 2 pixels each, each pixel
 // also carrying the entry's ThumbnailId.
@@ -159,22 +194,17 @@ void DrawPage() {
 
 bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.ScreenBuffer != nullptr; }
 
-// The next page's pictures, queued behind everything else and cancelled by the next command.
+// The next page's pictures and then the previous page's, queued behind everything else and cancelled by
+// the next command.
 void DecodeAhead() {
-  if (page.nextFirst < 1 || !FolderTableReady(App.FolderTable)) return;
-  const int count = static_cast<int>(page.cells.size());
-  int last = page.nextFirst - 1 + count;
-  if (last > App.FolderTable.count) last = App.FolderTable.count;
-  // A classifier of its own: the Loader's accepted flag and PictureInfo's type must stay as the page
-  // left them.
-  TextureLoader classifier;
-  PictureInfo scratch = {};
-  for (int n = page.nextFirst; n <= last; n++) {
-    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &scratch);
-    if (classifier.accepted != 1) continue;
-    const std::string path = CellPath(page.folder, EntryName(App.FolderTable, n));
-    if (RequestCell(KeyOf(path, page.cellSize), path, page.cellSize, 1, nullptr) == CellWaiting) page.aheadQueued = 1;
+  if (page.perPage < 1 || !FolderTableReady(App.FolderTable)) return;
+  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, AheadOfPage);
+  // The page [ shows: its cells shared with this page are in the cache already and are not asked again.
+  if (page.first > 1) {
+    const int back = page.first - page.perPage < 1 ? 1 : page.first - page.perPage;
+    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, AheadOfPage);
   }
+  if (asked > 0) page.aheadQueued = 1;
 }
 
 // The end of a page: what the store would hold after a sequential rebuild, and the next page ahead.
@@ -227,35 +257,34 @@ void DrawThumbnailGrid() {
   App.GridRedraw = 0;
   if (!App.ScreenBuffer) return;
 
-  // 1.-3. The page's shape and the folder as it is on disk now. The old page's queued decodes are no
-  //       longer wanted; running ones finish into the cache, and what has finished (the page decoded
-  //       ahead, say) goes there before the new page looks.
-  LeavePage();
+  // 1.-3. The page's shape and the folder as it is on disk now (read again only when a name in it may
+  //       have changed). What has finished (the page asked for before the command's pause, or decoded
+  //       ahead) goes into the cache before the new page looks; the old page's queued decodes that the new
+  //       one does not want are dropped below, once it has asked for its own.
+  page.active = 0;
   CollectFinished();
   const GridShape shape = CurrentGridShape();
-  Rescan();
+  RescanIfChanged();
 
   // 4. The page: GridStart and the cells after it, up to the last entry.
   if (App.GridStart < 1) App.GridStart = 1;
   const int per_page = shape.columns * shape.rows;
-  int last = App.GridStart - 1 + per_page;
-  if (last > App.FolderTable.count) last = App.FolderTable.count;
-  if (!FolderTableReady(App.FolderTable)) last = 0;
+  const int last = PageLast(App.GridStart, per_page);
 
-  // The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again.
   page = GridPage();
   page.active = 1;
   page.cellSize = App.ThumbWidth;
+  page.first = App.GridStart;
+  page.perPage = per_page;
   page.nextFirst = App.GridStart + per_page;
-  SetCurrentFolder(App.BrowsedFolder);
-  if (GetCurrentFolder(page.folder, sizeof page.folder) <= 0) page.folder[0] = 0;
-  SetCurrentFolder(App.ProgramFolder);
+  ReadBrowsedFolder(page.folder);
 
   // 5. One cell per entry, left to right and then down: classified by name as the sequential rebuild
   //    does (the Loader and PictureInfo keep the last entry's type), found in the cache or queued.
   int column = 0;
   int row = 0;
   int any_accepted = 0;
+  std::unordered_set<std::string> wanted;
   for (int n = App.GridStart; n <= last; n++) {
     GridCell cell;
     cell.entry = n;
@@ -274,10 +303,14 @@ void DrawThumbnailGrid() {
       cell.path = CellPath(page.folder, cell.name);
       cell.key = KeyOf(cell.path, page.cellSize);
       cell.state = RequestCell(cell.key, cell.path, page.cellSize, 0, &cell.pixels);
-      if (cell.state == CellWaiting) page.waiting++;
+      if (cell.state == CellWaiting) {
+        page.waiting++;
+        wanted.insert(cell.key);
+      }
     }
     page.cells.push_back(std::move(cell));
   }
+  if (App.Thumbnails) App.Thumbnails->KeepOnly(wanted);
   // A grid load, successful or not, sets the large preview to follow the cursor and shows the overlay.
   if (any_accepted) {
     App.Loader.previewFollow = 3;
@@ -287,29 +320,74 @@ void DrawThumbnailGrid() {
   // 6.-7. Kept in the ViewBuffer while it fills and after; the page's first entry becomes the selection.
   DrawPage();
   App.Selection = App.GridStart;
+  TRACE("grid page drawn: from entry %d, %d cells, %d still decoding", static_cast<int>(App.GridStart),
+        static_cast<int>(page.cells.size()), page.waiting);
   if (page.waiting == 0) CompletePage();
 }
 
+void AskForGridPage(int first) {
+  if (!App.Thumbnails || !App.ScreenBuffer) return;
+  // The listing the rebuild will draw from: its own rescan finds nothing new unless a name changes in
+  // between.
+  RescanIfChanged();
+  const GridShape shape = CurrentGridShape();
+  if (first < 1) first = 1;
+  char folder[PathLimit];
+  ReadBrowsedFolder(folder);
+  const int asked = AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, 0);
+  TRACE("grid page asked for: from entry %d, %d cells to decode", first, asked);
+}
+
+void AskForGridPage() { AskForGridPage(App.GridStart); }
+
+namespace {
+
+// While the list is on the screen: the page T would show, decoded ahead at the lowest priority and drawn
+// nowhere (the list does not change), once for each selection, folder, listing, cell size and layout.
+void DecodeListAhead() {
+  if (App.ListView != 1 || App.PreviewOpen != 0 || !App.ScreenBuffer || !FolderTableReady(App.FolderTable)) return;
+  char wanted[FolderPathBytes + 64];
+  std::snprintf(wanted, sizeof wanted, "%s|%d|%d|%d|%d|%d", App.BrowsedFolder, static_cast<int>(App.Selection),
+                static_cast<int>(App.ThumbWidth), static_cast<int>(App.LogicalWidth),
+                static_cast<int>(App.LogicalHeight), ListingReads());
+  if (list_ahead_for == wanted) return;
+  list_ahead_for = wanted;
+  // What was queued for another selection or folder is not wanted now; what runs finishes into the cache.
+  App.Thumbnails->DropAhead();
+  const GridShape shape = CurrentGridShape();
+  const int first = App.Selection < 1 ? 1 : App.Selection;
+  char folder[PathLimit];
+  ReadBrowsedFolder(folder);
+  const int asked =
+      AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, AheadWhileIdle);
+  TRACE("list: the page from entry %d decoded ahead, %d cells to decode", first, asked);
+}
+
+}  // namespace
+
 void FillGridPage() {
-  if (!App.Thumbnails || !App.Thumbnails->Running()) return;
-  // 1. Keep whatever the workers finished, and mark the cells of this page that wanted it.
-  const int arrived = CollectFinished();
-  // 2. The grid left the screen (list, large preview): what it still waited for is not wanted now; it
-  //    comes back through a rebuild.
-  if (page.active && !GridOnScreen()) {
-    LeavePage();
-    return;
+  if (!App.Thumbnails) return;
+  if (App.Thumbnails->Running()) {
+    // 1. Keep whatever the workers finished, and mark the cells of this page that wanted it.
+    const int arrived = CollectFinished();
+    if (page.active && !GridOnScreen()) {
+      // 2. The grid left the screen (list, large preview): what it still waited for is not wanted now; it
+      //    comes back through a rebuild.
+      LeavePage();
+    } else if (page.active) {
+      // 3. Any command (a key or click of this frame) cancels the decode-ahead (the paging keys ask for
+      //    what they need again at once).
+      if (page.aheadQueued && InputHeld()) {
+        App.Thumbnails->DropAhead();
+        page.aheadQueued = 0;
+      }
+      // 4. Draw the cells that arrived; the end of the page.
+      if (arrived) DrawPage();
+      if (page.waiting == 0 && !page.completed) CompletePage();
+    }
   }
-  if (!page.active) return;
-  // 3. Any command (a key or click of this frame) cancels the decode-ahead (the paging keys queue what
-  //    they need again at once).
-  if (page.aheadQueued && InputHeld()) {
-    App.Thumbnails->DropAhead();
-    page.aheadQueued = 0;
-  }
-  // 4. Draw the cells that arrived; the end of the page.
-  if (arrived) DrawPage();
-  if (page.waiting == 0 && !page.completed) CompletePage();
+  // 5. On the list, the page T would show.
+  DecodeListAhead();
 }
 
 int GridPageFilling() { return page.active && page.waiting > 0 ? 1 : 0; }
@@ -324,14 +402,26 @@ void SettleGridPicture() {
 
 void DropGridPictureSettle() { settle_path.clear(); }
 
+int PageForwardStart() {
+  const GridShape shape = CurrentGridShape();
+  int start = App.GridStart + shape.columns * shape.rows;
+  // With no entries this is 0; the next rebuild raises it to 1.
+  if (start > App.FolderTable.count) start = App.FolderTable.count;
+  return start;
+}
+
+int PageBackStart() {
+  const GridShape shape = CurrentGridShape();
+  const int start = App.GridStart - shape.columns * shape.rows;
+  return start <= 0 ? 1 : start;
+}
+
 void PageForward() {
   App.GridRedraw = 1;
   App.ListView = 0;
   App.PreviewOpen = 0;
-  const GridShape shape = CurrentGridShape();
-  App.GridStart += shape.columns * shape.rows;
-  // With no entries this is 0; the next rebuild raises it to 1.
-  if (App.GridStart > App.FolderTable.count) App.GridStart = App.FolderTable.count;
+  App.GridStart = PageForwardStart();
+  AskForGridPage();
   SleepMilliseconds(150);
 }
 
@@ -339,9 +429,8 @@ void PageBack() {
   App.GridRedraw = 1;
   App.ListView = 0;
   App.PreviewOpen = 0;
-  const GridShape shape = CurrentGridShape();
-  App.GridStart -= shape.columns * shape.rows;
-  if (App.GridStart <= 0) App.GridStart = 1;
+  App.GridStart = PageBackStart();
+  AskForGridPage();
   SleepMilliseconds(150);
 }
 
@@ -353,4 +442,5 @@ void ResetGridWork() {
   if (App.Thumbnails) App.Thumbnails->Reset();
   page = GridPage();
   settle_path.clear();
+  list_ahead_for.clear();
 }

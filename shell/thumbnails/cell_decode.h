@@ -1,14 +1,16 @@
 #pragma once
 // Decoding one thumbnail cell away from the main thread: the picture goes through the same decoder as
-// TextureLoader::DecodePicture (DecodePictureFile: a JPEG through libjpeg-turbo, here reduced in the IDCT to
-// what the cell takes; anything else through the platform's decoder), into a buffer of the calling thread's
-// own, is turned upright there, and is sampled straight from that buffer into the cell's samples. Nothing
-// touches the picture store, PictureInfo or the process's current directory, so any number of threads may
-// decode at once.
+// TextureLoader::DecodePicture (DecodePictureFile: the codecs of the file's kind, a JPEG or a WebP reduced while
+// decoding to what the cell takes), into a buffer of the calling thread's own, is turned upright there, and is
+// sampled straight from that buffer into the cell's samples. Nothing touches the picture store, PictureInfo or
+// the process's current directory, so any number of threads may decode at once.
+//
+// The file's head is read once (ProbePictureFile), and that one probe gives the memory estimate, the reduction
+// and the turn of the cell.
 #include <cstdint>
 #include <vector>
 
-#include "shell/pictures/picture_header.h"
+#include "shell/pictures/picture_kinds.h"
 
 // A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
 // sample first, row after row; each sample becomes a 2 x 2 block of the cell. loaded is 0 for an entry
@@ -31,28 +33,28 @@ class RasterUse {
 };
 
 
-// Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (DecodePictureFile, a
-// JPEG at scale_eighths of its sides, then the orientation its file records) and calls use.Use once with the
-// upright pixels, still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the
-// store. 0 when the decode fails or the measured size does not fit the picture store (use is then not
-// called). Any thread that called BeginDecodeThread may call it.
-int DecodeRaster(const char* path, int32_t scale_eighths, RasterUse& use);
+// Decodes the file at the full path through the same steps as TextureLoader::DecodeInto (DecodePictureFile with
+// needed_longer pixels along the longer side, then the orientation the probe read) and calls use.Use once with
+// the upright pixels, still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the
+// store. 0 when the decode fails or the measured size does not fit the picture store (use is then not called).
+// Any thread that called BeginDecodeThread may call it.
+int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use);
 
 // The cell's samples of a B, G, R, x picture, taken exactly as the grid samples the picture store (the
 // same float walk over the same pixels), for a cell of cell_size pixels.
 void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell_size, CellPixels* out);
 
-// What the decode of a cell of cell_size pixels of the file at the full path will cost in memory, from the
-// size its header claims: for a JPEG through libjpeg-turbo, the file, the reduced picture and the library's
-// work; for any other picture, the loader's own copy of the picture, the buffer it is rendered into, and the
-// file. -1 when the header claims more pixels than the picture store holds (the sequential load refuses such
-// a file unopened); 0 when the claim is unknown (the caller then lets the decode run alone).
-int64_t EstimateDecodeBytes(const char* path, int32_t cell_size);
+// The pixels a cell of cell_size pixels samples along a picture's longer side: the walk of SampleCell takes
+// cell_size / 2 samples, and float accumulation one more.
+inline int32_t CellNeededLonger(int32_t cell_size) { return cell_size / 2 + 1; }
 
-// The scale a JPEG of the file is decoded at for a cell of cell_size pixels: the smallest of 1/8, 1/4, 1/2 and
-// 1 whose longer side still gives every sample the cell takes (from the size its header claims; full size when
-// that is unknown). Other pictures are decoded at full size whatever it says.
-int32_t CellDecodeScale(ByteSource& file, int32_t cell_size);
+// What the decode of a cell of cell_size pixels of the file at the full path will cost in memory, from the probe
+// of its head (DecodeBytes): the file, the reduced picture and the codec's work. -1 when the header claims more
+// pixels than the picture store holds (the sequential load refuses such a file unopened); 0 when the claim is
+// unknown (the caller then lets the decode run alone).
+int64_t EstimateDecodeBytes(const char* path, const PictureProbe& probe, int32_t cell_size);
 
 // Decodes and samples one cell; out->loaded says whether the picture could be read.
+void DecodeCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out);
+// The same, probing the file's head first.
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out);

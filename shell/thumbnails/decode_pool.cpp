@@ -34,7 +34,8 @@ void DecodePool::Work(std::shared_ptr<State> state) {
       std::unique_lock<std::mutex> hold(state->lock);
       state->work.wait(hold, [&] {
         return state->stopping || !state->pageJobs.empty() ||
-               (!state->aheadJobs.empty() && state->runningAhead < state->aheadLimit);
+               (!state->aheadJobs.empty() &&
+                (state->runningAhead < state->aheadLimit || state->aheadJobs.front().ahead == AheadWhileIdle));
       });
       if (state->stopping) break;
       std::deque<CellJob>& queue = state->pageJobs.empty() ? state->aheadJobs : state->pageJobs;
@@ -100,6 +101,41 @@ std::vector<std::string> DecodePool::DropAhead() {
   }
   state_->idle.notify_all();
   return keys;
+}
+
+std::vector<std::string> DecodePool::DropQueuedExcept(const std::unordered_set<std::string>& keep) {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    for (std::deque<CellJob>* queue : {&state_->pageJobs, &state_->aheadJobs}) {
+      std::deque<CellJob> kept;
+      for (CellJob& job : *queue) {
+        if (keep.count(job.key))
+          kept.push_back(std::move(job));
+        else
+          keys.push_back(std::move(job.key));
+      }
+      queue->swap(kept);
+    }
+  }
+  state_->idle.notify_all();
+  return keys;
+}
+
+int DecodePool::Promote(const std::string& key) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    std::deque<CellJob>& ahead = state_->aheadJobs;
+    auto found = ahead.begin();
+    while (found != ahead.end() && found->key != key) ++found;
+    if (found == ahead.end()) return 0;
+    CellJob job = std::move(*found);
+    ahead.erase(found);
+    job.ahead = 0;
+    state_->pageJobs.push_back(std::move(job));
+  }
+  state_->work.notify_one();
+  return 1;
 }
 
 std::vector<CellResult> DecodePool::TakeFinished() {

@@ -1,9 +1,9 @@
 #pragma once
 // A small pool of decode threads for the thumbnail grid. The main thread submits cell jobs and, once a
 // frame, takes what has finished; nothing else passes between them. Jobs wait in two queues: the page on
-// the screen first, then the page decoded ahead, whose jobs start only while no page job waits, on at
-// most half the threads and at a lower thread priority, so that the loop and a page the user turns to
-// keep the processors they need.
+// the screen first, then the pages decoded ahead, whose jobs start only while no page job waits, at a lower
+// thread priority: the grid's next and previous pages on at most half the threads, so that the loop and a
+// page the user turns to keep the processors they need; the list's page (AheadWhileIdle) on any.
 //
 // Cancelling drops jobs that have not started; a job already running finishes, and its cell is still
 // handed back under its key (the main thread keeps it in the cell cache). A cell is only ever drawn where
@@ -20,15 +20,22 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/thumbnails/cell_decode.h"
+
+// How far ahead of need a job is: 0 a page on the screen wants it; AheadOfPage (the grid's next and previous
+// pages) on at most half the threads, so that the loop and a page the user turns to keep processors;
+// AheadWhileIdle (the page T would show, while the list stands and nothing else runs) on any free thread.
+// Both at a lower thread priority, behind every page job, waking nobody.
+enum : int32_t { AheadOfPage = 1, AheadWhileIdle = 2 };
 
 struct CellJob {
   std::string key;   // CellKeyText of the cell: how its result is recognised
   std::string path;  // full path of the picture
   int32_t cellSize = 0;
-  int32_t ahead = 0;  // 1: decoded ahead of need (lower priority, wakes nobody)
+  int32_t ahead = 0;  // 0, AheadOfPage or AheadWhileIdle
 };
 
 struct CellResult {
@@ -58,6 +65,11 @@ class DecodePool {
   // come back.
   std::vector<std::string> DropQueued();
   std::vector<std::string> DropAhead();
+  // Drop every job not yet started whose key is not in keep, and return their keys.
+  std::vector<std::string> DropQueuedExcept(const std::unordered_set<std::string>& keep);
+  // A job decoded ahead that has not started yet moves to the end of the page's queue (its page is now
+  // wanted on the screen): 1 if it was found there.
+  int Promote(const std::string& key);
   std::vector<CellResult> TakeFinished();
   // Blocks until no job waits or runs (tests and benchmarks).
   void WaitIdle();

@@ -1,5 +1,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/thumbnails/cell_decode.h"
 
 ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
@@ -13,21 +14,27 @@ ThumbnailWork::~ThumbnailWork() {
 std::shared_ptr<const CellPixels> ThumbnailWork::Find(const std::string& key) { return cache_.Find(key); }
 
 void ThumbnailWork::Request(CellJob job) {
-  if (inFlight_.count(job.key)) return;
+  auto on_its_way = inFlight_.find(job.key);
+  if (on_its_way != inFlight_.end()) {
+    if (on_its_way->second && !job.ahead && pool_ && pool_->Promote(job.key)) on_its_way->second = 0;
+    return;
+  }
   if (!pool_) {
     std::shared_ptr<DecodeBudget> budget = budget_;
     pool_ = std::make_unique<DecodePool>(
         threads_ > 0 ? threads_ : DecodePool::SuggestedThreads(),
         [budget](const CellJob& job, CellPixels* out) {
-          // Refused from its header like the sequential load; otherwise wait for room in the budget.
-          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), job.cellSize);
+          // One look at the file's head; refused from it like the sequential load, otherwise wait for room in
+          // the budget.
+          const PictureProbe probe = ProbePictureFile(job.path.c_str());
+          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), probe, job.cellSize);
           if (cost < 0) return;
           DecodeBudget::Grant grant(*budget, cost);
-          DecodeCell(job.path.c_str(), job.cellSize, out);
+          DecodeCell(job.path.c_str(), probe, job.cellSize, out);
         },
         wake_);
   }
-  inFlight_.insert(job.key);
+  inFlight_[job.key] = job.ahead ? 1 : 0;
   pool_->Submit(std::move(job));
 }
 
@@ -49,6 +56,11 @@ void ThumbnailWork::DropQueued() {
 void ThumbnailWork::DropAhead() {
   if (!pool_) return;
   for (const std::string& key : pool_->DropAhead()) inFlight_.erase(key);
+}
+
+void ThumbnailWork::KeepOnly(const std::unordered_set<std::string>& keep) {
+  if (!pool_) return;
+  for (const std::string& key : pool_->DropQueuedExcept(keep)) inFlight_.erase(key);
 }
 
 int ThumbnailWork::Threads() const {

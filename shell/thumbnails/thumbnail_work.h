@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +39,7 @@ class ThumbnailWork {
   // The finished cell of key, marked as used just now; null when the cache does not keep it.
   std::shared_ptr<const CellPixels> Find(const std::string& key);
   // Queues the decode of a cell unless its key is already on its way; the first request starts the workers.
+  // A page request for a key queued ahead moves that job to the page's queue.
   void Request(CellJob job);
   // What the workers finished since the last call, kept in the cache too.
   std::vector<CellResult> Collect();
@@ -45,6 +47,8 @@ class ThumbnailWork {
   // back, and their keys may be asked for again.
   void DropQueued();
   void DropAhead();
+  // Drops the jobs not yet started whose keys are not in keep: what a new page does not want.
+  void KeepOnly(const std::unordered_set<std::string>& keep);
 
   // 1 once the workers have been started, until they are stopped.
   int Running() const { return pool_ ? 1 : 0; }
@@ -73,8 +77,9 @@ class ThumbnailWork {
   // Shared with the decode function, so that a worker let go at exit keeps what it uses.
   std::shared_ptr<DecodeBudget> budget_;
   CellCache cache_;
-  // Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice.
-  std::unordered_set<std::string> inFlight_;
+  // Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice,
+  // each with whether it went out as decoded ahead.
+  std::unordered_map<std::string, int> inFlight_;
   std::unique_ptr<DecodePool> pool_;
   int threads_ = 0;
 };

@@ -4,8 +4,8 @@ The shell starts on a 1920x1080 desktop with the half-size layout: a 960x540 fra
 0,0. One frame-buffer pixel (x, y) is then the 2x2 screen block whose top-left corner is (2x, 2(539 - y)):
 frame-buffer rows count up from the bottom, screen rows down from the top.
 
-The expected ink of a label is computed here from the font table in shell/render/glyph_table.cpp, so a
-changed glyph changes what this test looks for, not whether it passes.
+The expected ink of a label is computed here from the font's sheet of dots in shell/render/glyph_sheet.cpp,
+so a changed glyph changes what this test looks for, not whether it passes.
 """
 import os
 import re
@@ -23,13 +23,32 @@ DESKTOP_W, DESKTOP_H = 1920, 1080
 
 
 def load_glyphs():
-    """{code: (width, [row 1 .. row 9])} from the font table's source."""
-    path = os.path.join(SOURCE_DIR, "shell", "render", "glyph_table.cpp")
-    with open(path) as f:
-        entries = re.findall(r"\{(\d), \{((?:0x[0-9A-Fa-f]{2}, ){8}0x[0-9A-Fa-f]{2})\}\}", f.read())
-    if len(entries) != 128:
-        raise RuntimeError("expected 128 glyphs in %s, found %d" % (path, len(entries)))
-    return {code: (int(w), [int(b, 16) for b in rows.split(", ")]) for code, (w, rows) in enumerate(entries)}
+    """{code: (width, [row 1 .. row 9])} of codes 0 to 127 from the sheet's blocks of dots: a header line of
+    names (the letter itself, or U+XXXX), then nine lines of '#' and '.' tokens, one per name. Codes the
+    sheet does not draw are blanks of width 2."""
+    path = os.path.join(SOURCE_DIR, "shell", "render", "glyph_sheet.cpp")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    glyphs = {code: (2, [0] * 9) for code in range(128)}
+    dots = re.compile(r"^[.#]+$")
+    i = 0
+    while i < len(lines):
+        names = lines[i].split()
+        block = [line.split() for line in lines[i + 1:i + 10]]
+        is_block = (names and not names[0].startswith("//") and "=" not in lines[i] and len(block) == 9
+                    and all(len(row) == len(names) and all(dots.match(t) for t in row) for row in block))
+        if not is_block:
+            i += 1
+            continue
+        for column, name in enumerate(names):
+            code = int(name[2:], 16) if name.startswith("U+") else ord(name) if len(name) == 1 else None
+            if code is not None and code < 128:
+                rows = [sum(0x80 >> k for k, c in enumerate(row[column]) if c == "#") for row in block]
+                glyphs[code] = (len(block[0][column]), rows)
+        i += 10
+    if sum(1 for width, rows in glyphs.values() if any(rows)) != 90:
+        raise RuntimeError("expected the 90 inked ASCII glyphs (33 to 122) in %s" % path)
+    return glyphs
 
 
 GLYPHS = load_glyphs()

@@ -75,7 +75,7 @@ TEST(LaunchCommand, MediaPathsThePlayerCannotTakeAreRefused) {
   EXPECT_STREQ("", small);
   EXPECT_EQ(-1, BuildPlayerParameters("D:\\a.mp3", 0, small, sizeof small));
   std::string huge_folder(LaunchBufferBytes - 1, 'x');
-  EXPECT_EQ(-1, JoinFolderAndName(huge_folder.c_str(), "a", out, sizeof out));
+  EXPECT_EQ(-1, JoinPath(huge_folder.c_str(), "a", out, sizeof out));
   EXPECT_EQ(-1, BuildPlayerExecutable(huge_folder.c_str(), out, sizeof out));
 
   // Tokens that would change how the player splits its arguments, or say nothing.

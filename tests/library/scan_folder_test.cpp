@@ -159,4 +159,20 @@ TEST_F(ScanFolderTest, RescanListsTheBrowsedFolderAndReturnsToTheProgramFolder) 
   EXPECT_EQ(FakeCurrentFolder(), "C:\\Varnholt");
 }
 
+// A name longer than the table keeps is cut at 259 bytes, or before the letter that byte 259 would split.
+TEST_F(ScanFolderTest, ANameCutToTheTablesLengthKeepsItsLettersWhole) {
+  struct Case {
+    int filler;
+    const char* letter;
+    size_t kept;
+  };
+  const Case cases[] = {{257, "é", 259}, {258, "é", 258}, {257, "€", 257}, {256, "€", 259}, {258, "ab", 259}};
+  int entry = 0;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.filler, 'n') + c.letter + "z";
+    ASSERT_EQ(AppendEntry(&App.FolderTable, name.c_str(), 1), 1);
+    EXPECT_EQ(Name(++entry), name.substr(0, c.kept)) << c.filler << " + " << c.letter;
+  }
+}
+
 }  // namespace

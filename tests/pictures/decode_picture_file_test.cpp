@@ -62,18 +62,23 @@ TEST_F(DecodePictureFileTest, AJpegReachesTheStoreThroughLibjpegTurboUprightAsIt
   }
 }
 
-TEST_F(DecodePictureFileTest, WhatLibjpegTurboRefusesGoesToThePlatformAndOtherNamesNeverReachIt) {
+TEST_F(DecodePictureFileTest, WhatLibjpegTurboRefusesGoesToThePlatformAndBytesOfAnotherKindReachNoDecoder) {
   std::vector<uint8_t> lossless = MakeJpeg(Photo);
   lossless[static_cast<size_t>(FindMarker(lossless, 0xC0)) + 1] = 0xC3;
   FakeAddFile("D:\\pics\\lossless.jpg", lossless);
   FakeAddFile("D:\\pics\\jpeg_named.bmp", MakeJpeg(Photo));
   FakeAddFile("D:\\pics\\good.jpg", MakeJpeg(Photo));
   ASSERT_EQ(Load("good.jpg"), 1);
-  for (const char* name : {"lossless.jpg", "jpeg_named.bmp"}) {
+  struct Case {
+    const char* name;
+    int platformDecodes;
+  } cases[] = {{"lossless.jpg", 1}, {"jpeg_named.bmp", 0}};
+  for (const auto& [name, platform] : cases) {
     const int platform_decodes = FakeRasterDecodes.load();
-    // The double cannot read either: the load fails and the previous picture stays.
+    // The double cannot read the lossless JPEG, and a JPEG named .bmp is no BMP: the load fails and the
+    // previous picture stays.
     EXPECT_EQ(Load(name), 0) << name;
-    EXPECT_EQ(FakeRasterDecodes.load(), platform_decodes + 1) << name;
+    EXPECT_EQ(FakeRasterDecodes.load(), platform_decodes + platform) << name;
     EXPECT_EQ(App.PictureInfo.width, Photo.width) << name;
     ExpectNear(StoredAt(0, 0), Quadrants[0], 8);
   }
@@ -86,10 +91,9 @@ TEST_F(DecodePictureFileTest, ACellDecodesAJpegAtTheSmallestScaleThatStillFillsI
   struct Case {
     int32_t cell, scale;
   } cases[] = {{60, 1}, {140, 1}, {398, 1}, {400, 2}};  // 1/8 of 1600 is 200: enough for 200 samples, not 201
+  const PictureProbe probe = ProbePictureFile("D:\\pics\\large.jpg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
-    PictureFileBytes bytes("D:\\pics\\large.jpg");
-    EXPECT_EQ(CellDecodeScale(bytes, c.cell), c.scale);
     CellPixels cell, full;
     DecodeCell("D:\\pics\\large.jpg", c.cell, &cell);
     ASSERT_EQ(cell.loaded, 1);
@@ -101,7 +105,19 @@ TEST_F(DecodePictureFileTest, ACellDecodesAJpegAtTheSmallestScaleThatStillFillsI
       int32_t size_;
       CellPixels* out_;
     } sampler(c.cell, &full);
-    ASSERT_EQ(DecodeRaster("D:\\pics\\large.jpg", JpegFullScale, sampler), 1);
+    // The reduced picture, upright: its longer side is 1600 at the scale.
+    class Measure : public RasterUse {
+     public:
+      void Use(const uint8_t*, int32_t width, int32_t height) override {
+        this->width = width;
+        this->height = height;
+      }
+      int32_t width = 0, height = 0;
+    } measure;
+    ASSERT_EQ(DecodeRaster("D:\\pics\\large.jpg", probe, CellNeededLonger(c.cell), measure), 1);
+    EXPECT_EQ(measure.width, 1200 * c.scale / 8);
+    EXPECT_EQ(measure.height, 1600 * c.scale / 8);
+    ASSERT_EQ(DecodeRaster("D:\\pics\\large.jpg", probe, 0, sampler), 1);
     EXPECT_NEAR(cell.columns, full.columns, 1);
     EXPECT_NEAR(cell.rows, full.rows, 1);
     EXPECT_LT(cell.columns, cell.rows);  // turned a quarter: taller than wide
@@ -122,15 +138,19 @@ TEST_F(DecodePictureFileTest, AReducedJpegIsChargedForWhatItsDecodeHolds) {
   // and under its own (the reduced picture, and room for a progressive file's coefficients).
   const JpegFixture large = {"large", 1600, 1200, FixtureYcc, 2, 2, true, 0, false};
   const std::vector<uint8_t> file = MakeJpeg(large, {}, 90);
+  const std::vector<uint8_t> bmp = MakeBmp(1600, 1200, {});
   FakeAddFile("D:\\pics\\large.jpg", file);
-  FakeAddFile("D:\\pics\\large.bmp", file);
+  FakeAddFile("D:\\pics\\large.bmp", bmp);
+  auto estimate = [](const char* path, int32_t cell) {
+    return EstimateDecodeBytes(path, ProbePictureFile(path), cell);
+  };
   const int64_t pixels = 1600 * 1200;
-  const int64_t reduced = EstimateDecodeBytes("D:\\pics\\large.jpg", 140);
+  const int64_t reduced = estimate("D:\\pics\\large.jpg", 140);
   EXPECT_GE(reduced, pixels * 3 + static_cast<int64_t>(file.size()));
   EXPECT_LT(reduced, pixels * 4);
-  EXPECT_EQ(EstimateDecodeBytes("D:\\pics\\large.bmp", 140), pixels * 8 + static_cast<int64_t>(file.size()));
+  EXPECT_EQ(estimate("D:\\pics\\large.bmp", 140), pixels * 8 + static_cast<int64_t>(bmp.size()));
   // A cell large enough to need the full picture is charged for it too.
-  EXPECT_GE(EstimateDecodeBytes("D:\\pics\\large.jpg", 4000), pixels * 7);
+  EXPECT_GE(estimate("D:\\pics\\large.jpg", 4000), pixels * 7);
 }
 
 TEST_F(DecodePictureFileTest, ADecodeWhileTheThreadsBufferIsLentGetsOneOfItsOwn) {
@@ -138,18 +158,20 @@ TEST_F(DecodePictureFileTest, ADecodeWhileTheThreadsBufferIsLentGetsOneOfItsOwn)
   FakeAddFile("D:\\pics\\photo.jpg", MakeJpeg(Photo));
   FakeAddFile("D:\\pics\\small.jpg", MakeJpeg(small));
   DecodedBuffer first, second;
-  ASSERT_EQ(DecodePictureFile("D:\\pics\\photo.jpg", JpegFullScale, &first), 1);
-  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", JpegFullScale, &second), 1);
+  const PictureProbe photo = ProbePictureFile("D:\\pics\\photo.jpg");
+  const PictureProbe small_probe = ProbePictureFile("D:\\pics\\small.jpg");
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\photo.jpg", photo, 0, &first), 1);
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", small_probe, 0, &second), 1);
   EXPECT_NE(first.pixels, second.pixels);
   // The first picture is whole beside the second: its top left quadrant (the last rows, bottom row first).
   const uint8_t* top_left = first.pixels + (static_cast<size_t>(Photo.height - 1) * Photo.width) * 4;
   ExpectNear({top_left[2], top_left[1], top_left[0]}, Quadrants[0], 8);
-  ReleasePictureFile(&second);
-  ReleasePictureFile(&first);
+  ReleaseDecodedBuffer(&second);
+  ReleaseDecodedBuffer(&first);
   // Both given back: the next decode goes on as usual.
-  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", JpegFullScale, &second), 1);
+  ASSERT_EQ(DecodePictureFile("D:\\pics\\small.jpg", small_probe, 0, &second), 1);
   EXPECT_EQ(second.width, small.width);
-  ReleasePictureFile(&second);
+  ReleaseDecodedBuffer(&second);
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST_F(TextureLoaderTest, ClassifiesByExtensionAndOpensOnlyTheLoadedTypes) {
   EXPECT_EQ(PictureTypePng, 9);
   EXPECT_EQ(PictureTypeTiff, 10);
   for (const Case& c : cases) {
-    // Every name holds a valid picture, so only the extension decides whether it is opened.
-    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+    // Every name holds a picture the decoder double reads and whose bytes no kind claims, so only the extension
+    // decides whether it is opened.
+    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakePpm(3, 2, ThreeByTwo()));
     App.PictureInfo.type = 99;
     EXPECT_EQ(App.Loader.ClassifyPicture(c.name, &App.PictureInfo), 1) << c.name;
     EXPECT_EQ(App.PictureInfo.type, c.type) << c.name;
@@ -308,7 +309,7 @@ TEST_F(TextureLoaderTest, EachTypeGoesToItsCodecAndAnAddressToThePictureLoader) 
       {"a.Tiff", CodecImagingComponent},   {"http://example.invalid/a.png", CodecPictureLoader},
   };
   for (const Case& c : cases) {
-    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakeBmp(3, 2, ThreeByTwo()));
+    FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakePpm(3, 2, ThreeByTwo()));
     FakeFiles.codecsAsked.clear();
     Load(c.name);
     ASSERT_EQ(FakeFiles.codecsAsked.size(), 1u) << c.name;

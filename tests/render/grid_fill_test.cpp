@@ -361,7 +361,9 @@ TEST_F(GridFillTest, LeavingTheGridWhileItFillsDropsItsWork) {
   gate->AwaitHeld(1);
   const int before = FakeRasterDecodes.load();
   EXPECT_EQ(GridPageFilling(), 1);
-  App.ListView = 1;  // back to the list
+  // On to the large preview (back on the list, the page T would show is decoded ahead again, at the
+  // lowest priority: that is the list's own work).
+  App.PreviewOpen = 1;
   FillGridPage();
   EXPECT_EQ(GridPageFilling(), 0);
   gate->Open();

@@ -196,13 +196,4 @@ TEST_F(TextTest, StatusLineIgnoresThePanelOffset) {
                                       {12, 25}, {13, 25}, {14, 25}}));
 }
 
-TEST(GlyphTableData, NoInkAtOrBeyondAGlyphsWidth) {
-  for (int code = 0; code < 128; code++) {
-    const Glyph& glyph = GlyphTable[code];
-    EXPECT_GE(glyph.width, 1) << code;
-    EXPECT_LE(glyph.width, 7) << code;
-    for (int i = 0; i < GlyphRows; i++)
-      for (int k = glyph.width; k < 8; k++) EXPECT_FALSE(GlyphInk(glyph.rows[i], k)) << code << " row " << i + 1;
-  }
-}
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/pictures/fake/fake_decoder.h"
 #include "shell/pictures/picture_sampling.h"
 #include "shell/thumbnails/cell_cache.h"
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/thumbnails/cell_decode.h"
 #include "shell/thumbnails/decode_budget.h"
 #include "shell/thumbnails/decode_pool.h"
@@ -313,7 +314,7 @@ TEST_F(CellDecodeTest, GivesAnEmptyCellForEveryFileThatCannotBeShown) {
   }
   // The over-large claim was refused from its header, before the decoder was asked.
   EXPECT_EQ(FakeRasterDecodes.load() - decodes_before, 4);
-  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\claims.bmp", 140), -1);
-  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\text.jpg", 140), 0);
-  EXPECT_GE(EstimateDecodeBytes("D:\\p\\good.bmp", 140), 4 * 2 * 4 * 2);
+  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\claims.bmp", ProbePictureFile("D:\\p\\claims.bmp"), 140), -1);
+  EXPECT_EQ(EstimateDecodeBytes("D:\\p\\text.jpg", ProbePictureFile("D:\\p\\text.jpg"), 140), 0);
+  EXPECT_GE(EstimateDecodeBytes("D:\\p\\good.bmp", ProbePictureFile("D:\\p\\good.bmp"), 140), 4 * 2 * 4 * 2);
 }

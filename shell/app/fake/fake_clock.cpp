@@ -8,6 +8,7 @@ namespace {
 char FakeTime[9] = "00:00:00";
 char FakeDate[9] = "01/01/24";
 int FakeToNextSecond = 1000;
+int FakeReads = 0;
 
 void CopyClockText(char destination[9], const char* source) {
   std::snprintf(destination, 9, "%s", source ? source : "");
@@ -20,11 +21,20 @@ void SetFakeClockDate(const char* date_string) { CopyClockText(FakeDate, date_st
 void SetFakeMillisecondsToNextSecond(int milliseconds) { FakeToNextSecond = milliseconds; }
 
 void ResetFakeClock() {
+  FakeReads = 0;
   FakeToNextSecond = 1000;
   CopyClockText(FakeTime, "00:00:00");
   CopyClockText(FakeDate, "01/01/24");
 }
 
-void ReadClockTime(char out[9]) { CopyClockText(out, FakeTime); }
-void ReadClockDate(char out[9]) { CopyClockText(out, FakeDate); }
+int FakeClockReads() { return FakeReads; }
+
+void ReadClockTime(char out[9]) {
+  FakeReads++;
+  CopyClockText(out, FakeTime);
+}
+void ReadClockDate(char out[9]) {
+  FakeReads++;
+  CopyClockText(out, FakeDate);
+}
 int MillisecondsToNextSecond() { return FakeToNextSecond; }

@@ -6,5 +6,7 @@ void SetFakeClockTime(const char* time_string);  // "HH:MM:SS", 24-hour
 void SetFakeClockDate(const char* date_string);  // "MM/DD/YY"
 // What MillisecondsToNextSecond reports (1000 after a reset).
 void SetFakeMillisecondsToNextSecond(int milliseconds);
+// Reads of the time or the date since the last reset.
+int FakeClockReads();
 // Back to 00:00:00 on 01/01/24.
 void ResetFakeClock();

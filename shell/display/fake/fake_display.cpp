@@ -44,11 +44,13 @@ void MoveShellWindow(int x, int y, int width, int height) {
 }
 
 void ReadCursorScreenPosition(int* x, int* y) {
+  Fake.cursorReads++;
   *x = Fake.cursorX;
   *y = Fake.cursorY;
 }
 
 void ReadWindowRect(void*, int* left, int* top, int* right, int* bottom) {
+  Fake.windowRectReads++;
   *left = Fake.windowLeft;
   *top = Fake.windowTop;
   *right = Fake.windowRight;

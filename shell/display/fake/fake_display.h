@@ -10,6 +10,8 @@ struct FakeDisplay {
   int desktopWidth = 1920;
   int desktopHeight = 1080;
   int cursorX = 0, cursorY = 0;
+  int cursorReads = 0;            // ReadCursorScreenPosition calls
+  int windowRectReads = 0;        // ReadWindowRect calls
   // The window rectangle; CreateShellWindow puts it at 0,0 with the logical size times the scale.
   int windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;
   bool failCreate = false;        // CreateShellWindow fails (as after its message box)

@@ -34,8 +34,8 @@ PIXELFORMATDESCRIPTOR ShellPixelFormat() {
   return pfd;
 }
 
-// The GL state the shell keeps for its whole run, set once per context, in this order. Only the pixel zoom
-// and 2D texturing change afterwards (PresentFrame).
+// The GL state the shell keeps for its whole run, set once per context, in this order. Only the pixel zoom,
+// 2D texturing and the depth test change afterwards, once, at the context's first frame (PresentFrame).
 void SetInitialGlState() {
   glViewport(0, 0, 320, 240);  // fixed; it does not follow the window size (pixel rectangles ignore it)
   glMatrixMode(GL_PROJECTION);
@@ -142,8 +142,10 @@ int CreateShellWindow() {
   SetForegroundWindow(window);
   SetFocus(window);
 
-  // 11. The GL state, and one swap per display refresh where the driver can hold the swap to it.
+  // 11. The GL state, and one swap per display refresh where the driver can hold the swap to it. The
+  //     first frame turns off what the pixel rectangle must not go through (PresentFrame).
   SetInitialGlState();
+  ForgetPresentationState();
   RequestSwapInterval(1);
 
   // 12. The shell draws its own crosshair at the cursor.
@@ -178,8 +180,12 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ACTIVATE:
       App.WindowNeedsFrame = 1;
       return 0;
-    case WM_PAINT:
     case WM_SIZE:
+      // The client size, for presentation's test of whether a frame covers the whole window.
+      if (window == static_cast<HWND>(App.MainWindow)) NoteClientSize(LOWORD(lParam), HIWORD(lParam));
+      App.WindowNeedsFrame = 1;
+      break;
+    case WM_PAINT:
     case WM_SHOWWINDOW:
     case WM_DISPLAYCHANGE:
       // Shown, uncovered or resized: the loop may be waiting with nothing else to draw, so the next frame

@@ -34,6 +34,9 @@ int64_t last_write_time = 0;
 // The decode workers read files while a test's main thread adds and removes them: every change of the
 // tree and every read that a worker can make holds this lock. The rest runs on the main thread only.
 std::mutex tree_lock;
+// Counts every change of the tree, for the folder watches; not reset with it, so that a watch made before a
+// reset sees the change.
+int64_t tree_changes = 0;
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -165,6 +168,7 @@ void ResetFakeFiles() {
   std::lock_guard<std::mutex> hold(tree_lock);
   drives.clear();
   current_folder = nullptr;
+  tree_changes++;
   FakeFiles = FakeFileState();
 }
 
@@ -174,6 +178,7 @@ void FakeAddFolder(const char* path, uint32_t attributes) {
   if (!IsAbsolute(path)) return;
   Node* folder = CreateFolders(parts, parts.size());
   if (folder) folder->attributes = FakeAttributeDirectory | attributes;
+  tree_changes++;
 }
 
 void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_t attributes) {
@@ -188,6 +193,7 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_
   file->writeTime = ++last_write_time;
   file->children.clear();
   file->byName.clear();
+  tree_changes++;
 }
 
 bool FakeLoadFixture(const char* path, const char* host_path) {
@@ -206,6 +212,7 @@ void FakeRemove(const char* path) {
   std::lock_guard<std::mutex> hold(tree_lock);
   Node* node = Resolve(path);
   if (!node) return;
+  tree_changes++;
   // The current directory may be inside what goes; it then no longer exists, as on a real disk.
   for (Node* walk = current_folder; walk; walk = walk->parent)
     if (walk == node) current_folder = nullptr;
@@ -218,9 +225,21 @@ void FakeRemove(const char* path) {
     }
 }
 
+void FakeRename(const char* path, const char* new_name) {
+  std::lock_guard<std::mutex> hold(tree_lock);
+  Node* node = Resolve(path);
+  if (!node || !node->parent || !new_name || FindChild(node->parent, new_name)) return;
+  node->parent->byName.erase(Lowered(node->name));
+  node->name = new_name;
+  node->parent->byName[Lowered(node->name)] = node;
+  tree_changes++;
+}
+
 void FakeFailAttributeQuery(const char* path) {
+  std::lock_guard<std::mutex> hold(tree_lock);
   Node* node = Resolve(path);
   if (node) node->attributeQueryFails = true;
+  tree_changes++;
 }
 
 std::string FakeCurrentFolder() { return PathOf(current_folder); }
@@ -254,7 +273,8 @@ int GetCurrentFolder(char* out, int capacity) {
   return static_cast<int>(path.size());
 }
 
-FolderSearch* BeginFolderSearch(char name[260]) {
+FolderSearch* BeginFolderSearch(char name[PathLimit]) {
+  FakeFiles.searchesBegun++;
   if (!current_folder) return nullptr;
   FolderSearch* search = new FolderSearch;
   if (FakeFiles.listDots && current_folder->parent) {
@@ -267,14 +287,14 @@ FolderSearch* BeginFolderSearch(char name[260]) {
     return nullptr;
   }
   FakeFiles.searchesOpen++;
-  CopyName(name, 260, search->names[0]);
+  CopyName(name, PathLimit, search->names[0]);
   search->next = 1;
   return search;
 }
 
-int NextFolderEntry(FolderSearch* search, char name[260]) {
+int NextFolderEntry(FolderSearch* search, char name[PathLimit]) {
   if (!search || search->next >= search->names.size()) return 0;
-  CopyName(name, 260, search->names[search->next++]);
+  CopyName(name, PathLimit, search->names[search->next++]);
   return 1;
 }
 
@@ -282,6 +302,30 @@ void EndFolderSearch(FolderSearch* search) {
   if (!search) return;
   FakeFiles.searchesOpen--;
   delete search;
+}
+
+struct FolderWatch {
+  int64_t changes;
+  bool listDots;
+};
+
+FolderWatch* WatchFolder(const char* path) {
+  std::lock_guard<std::mutex> hold(tree_lock);
+  Node* node = Resolve(path);
+  if (!node || !node->isFolder()) return nullptr;
+  FakeFiles.watchesOpen++;
+  return new FolderWatch{tree_changes, FakeFiles.listDots};
+}
+
+int FolderMayHaveChanged(FolderWatch* watch) {
+  std::lock_guard<std::mutex> hold(tree_lock);
+  return !watch || watch->changes != tree_changes || watch->listDots != FakeFiles.listDots ? 1 : 0;
+}
+
+void EndFolderWatch(FolderWatch* watch) {
+  if (!watch) return;
+  FakeFiles.watchesOpen--;
+  delete watch;
 }
 
 int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {

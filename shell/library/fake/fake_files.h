@@ -7,6 +7,8 @@
 // - A folder lists its entries in insertion order. Like Wine (and NTFS), a folder other than a drive root
 //   lists "." and ".." first; set FakeFiles.listDots = false to leave them out.
 // - The tree is created with FakeAddFolder / FakeAddFile, which create missing parent folders.
+// - A folder watch (WatchFolder) reports a change after any change of the tree anywhere, and after a change
+//   of listDots: more often than the platform's, never less.
 // - The decoder double (fake_decoder.cpp) reads file contents through FakeReadFile.
 #include <cstdint>
 #include <functional>
@@ -34,6 +36,8 @@ struct FakeFileState {
   std::vector<FakeBrowseStep> browseScript;
   int browsersShown = 0;
   int searchesOpen = 0;               // BeginFolderSearch results not yet ended (a leak shows here)
+  int searchesBegun = 0;              // every BeginFolderSearch: how often a folder was read
+  int watchesOpen = 0;                // WatchFolder results not yet ended
   int setCurrentCalls = 0;
   std::vector<std::string> filesRead; // every path FakeReadFile was asked for, as given
   int headerReads = 0;                // ReadFileBytes calls that reached a file
@@ -53,6 +57,8 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents = {}, ui
 bool FakeLoadFixture(const char* path, const char* host_path);
 // Removes an entry and everything below it (a folder that vanishes while the shell lists it).
 void FakeRemove(const char* path);
+// Gives an entry another name in the same folder; it keeps its place in the enumeration.
+void FakeRename(const char* path, const char* new_name);
 // From now on QueryIsFolder on this entry fails (as GetFileAttributesA does for access denied).
 void FakeFailAttributeQuery(const char* path);
 // The current directory as the shell would read it; empty before the first SetCurrentFolder.

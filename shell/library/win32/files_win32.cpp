@@ -13,10 +13,10 @@ struct FolderSearch {
 
 namespace {
 
-// cFileName holds at most MAX_PATH (260) bytes including the terminator, so it always fits name[260].
-void CopyFoundName(char name[260], const WIN32_FIND_DATAA& found) {
+// cFileName holds at most MAX_PATH (260) bytes including the terminator, so it always fits name[PathLimit].
+void CopyFoundName(char name[PathLimit], const WIN32_FIND_DATAA& found) {
   std::memcpy(name, found.cFileName, sizeof found.cFileName);
-  name[259] = 0;
+  name[PathLimit - 1] = 0;
 }
 
 // With UTF-8 as the ANSI code page a name of up to 255 UTF-16 characters can need more than the 259 bytes
@@ -47,7 +47,7 @@ int GetCurrentFolder(char* out, int capacity) {
   return static_cast<int>(length);
 }
 
-FolderSearch* BeginFolderSearch(char name[260]) {
+FolderSearch* BeginFolderSearch(char name[PathLimit]) {
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA("*.*", &found);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -66,7 +66,7 @@ FolderSearch* BeginFolderSearch(char name[260]) {
   return search;
 }
 
-int NextFolderEntry(FolderSearch* search, char name[260]) {
+int NextFolderEntry(FolderSearch* search, char name[PathLimit]) {
   if (!search) return 0;
   WIN32_FIND_DATAA found;
   do {
@@ -146,4 +146,35 @@ int BrowseForFolder(char* path, int capacity) {
     shell_malloc->Release();
   }
   return result;
+}
+
+// The folder watch is the system's change notification on the folder's names (files and folders added,
+// removed or renamed), not on its subfolders. A handle that is signalled stays signalled, so one look
+// between two rescans sees every change since the watch was made, however many there were and however
+// close together; the folder's last-write time could not promise that on FAT, which keeps no such time
+// for folders, nor within the time's own resolution.
+struct FolderWatch {
+  HANDLE handle;
+};
+
+FolderWatch* WatchFolder(const char* path) {
+  if (!path || !path[0]) return nullptr;
+  HANDLE handle =
+      FindFirstChangeNotificationA(path, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  FolderWatch* watch = new (std::nothrow) FolderWatch{handle};
+  if (!watch) FindCloseChangeNotification(handle);
+  return watch;
+}
+
+int FolderMayHaveChanged(FolderWatch* watch) {
+  if (!watch) return 1;
+  // Signalled, or a handle that can no longer be asked (the folder's volume went away): changed.
+  return WaitForSingleObject(watch->handle, 0) == WAIT_TIMEOUT ? 0 : 1;
+}
+
+void EndFolderWatch(FolderWatch* watch) {
+  if (!watch) return;
+  FindCloseChangeNotification(watch->handle);
+  delete watch;
 }

@@ -130,6 +130,8 @@ std::atomic<int> FakeRasterDecodes{0};
 namespace {
 // The grid's decode workers call DecodeToBuffer side by side.
 std::mutex record_lock;
+
+void FreeDecoded(DecodedBuffer* buffer) { std::free(buffer->platform); }
 }  // namespace
 
 int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
@@ -158,6 +160,7 @@ int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
   uint8_t* decoded = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(layout.width * layout.height * 4)));
   if (!decoded) return 0;
   out->platform = decoded;
+  out->release = FreeDecoded;
   out->pixels = decoded;
   for (int64_t row = 0; row < layout.height; row++) {
     int64_t stored_row = layout.topRowFirst ? layout.height - 1 - row : row;
@@ -179,7 +182,3 @@ void BeginDecodeThread() { FakeDecodeThreads++; }
 void EndDecodeThread() { FakeDecodeThreads--; }
 void SetDecodeThreadBackground(int) {}
 
-void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
-  std::free(buffer->platform);
-  *buffer = DecodedBuffer{};
-}

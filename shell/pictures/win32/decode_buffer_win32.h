@@ -1,6 +1,6 @@
 #pragma once
 // What a Windows decode keeps alive while the caller uses its pixels (DecodedBuffer::platform), and the two
-// decoders that fill it. ReleaseDecodedBuffer deletes the holder, which releases whatever was made.
+// decoders that fill it. ReleaseDecodedBuffer deletes the holder (its release), which releases whatever was made.
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>

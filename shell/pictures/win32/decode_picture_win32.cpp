@@ -1,15 +1,15 @@
 // Decoding through OLE Automation's picture loader: the picture is rendered at its size in pixels into a
 // 32-bit bottom-up DIB section, whose rows then already run in the frame buffers' order (bottom row first).
-// Also the platform seam of picture_decoder.h, which hands PNG, GIF and TIFF to the imaging component. The
+// Also the platform seam of picture_decoder.h, which hands the imaging component's kinds to it. The
 // caller's thread must have COM initialised (the shell's entry point does it once).
 #include <new>
 
+#include "shell/library/paths.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
 
 namespace {
 
-constexpr int PathLimit = 260;
 constexpr LONG HimetricPerInch = 2540;
 
 }  // namespace
@@ -100,6 +100,8 @@ void RenderTarget::Release() {
 
 namespace {
 thread_local ThreadRenderTarget thread_target;
+
+void DeleteHolder(DecodedBuffer* buffer) { delete static_cast<DecodeHolder*>(buffer->platform); }
 }  // namespace
 
 ThreadRenderTarget* CurrentThreadRenderTarget() { return &thread_target; }
@@ -117,11 +119,7 @@ int DecodeToBuffer(const char* path, PictureCodec codec, DecodedBuffer* out) {
   DecodeHolder* holder = new (std::nothrow) DecodeHolder;
   if (!holder) return 0;
   out->platform = holder;
+  out->release = DeleteHolder;
   return codec == CodecImagingComponent ? DecodeWithImagingComponent(wide_path, holder, out)
                                         : DecodeWithPictureLoader(wide_path, holder, out);
-}
-
-void ReleaseDecodedBuffer(DecodedBuffer* buffer) {
-  delete static_cast<DecodeHolder*>(buffer->platform);
-  *buffer = DecodedBuffer{};
 }

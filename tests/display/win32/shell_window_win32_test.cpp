@@ -338,9 +338,14 @@ TEST_F(SharedShellWindowTest, PresentedFrameCoversTwoByTwoWindowPixelsPerLogical
   }
   ClearGlFrame();
   PresentFrame();
-  // The state the rest of the run keeps comes back after the draw.
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  // What the draw needs was set once for this context and stays: nothing else draws through it.
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  GLfloat zoom_x = 0, zoom_y = 0;
+  glGetFloatv(GL_ZOOM_X, &zoom_x);
+  glGetFloatv(GL_ZOOM_Y, &zoom_y);
+  EXPECT_EQ(zoom_x, 2.0f);
+  EXPECT_EQ(zoom_y, 2.0f);
 
   // Read the whole window back as the desktop shows it, through GDI (the front buffer's read-back is not
   // reliable on every GL driver), into a bottom-up DIB: its rows count from the bottom like the buffer's.

@@ -1,9 +1,13 @@
 // Folder enumeration, attributes, the current directory and the real folder browser under Wine.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/library/folders.h"
 #include "tests/support/win32/win_library_fixture.h"
@@ -149,6 +153,66 @@ TEST_F(FilesTest, CancellingTheRealFolderBrowserListsTheFallbackFolder) {
   for (int entry = 1; entry <= 3; entry++) listed = listed || Name(entry) == "only.txt";
   EXPECT_TRUE(listed);
   EXPECT_EQ(CurrentFolder(), program);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's rescan reads the folder again after a name in it was added, removed or renamed (by this
+// process or another; here through the same calls), and only then; a file rewritten in place is no change
+// of the listing.
+TEST_F(FilesTest, TheGridsRescanReadsTheFolderAgainOnlyAfterANameChanged) {
+  std::string photos = root + "\\watched";
+  CreateDirectoryA(photos.c_str(), nullptr);
+  MakeFile(photos + "\\a.jpg");
+  MakeFile(photos + "\\b.jpg");
+  Browse(photos);
+  ASSERT_EQ(App.FolderTable.count, 4);
+  // Change notifications arrive asynchronously under Wine: a change shows within a moment.
+  auto reread_within = [&](int milliseconds) {
+    for (int waited = 0; waited <= milliseconds; waited += 20) {
+      if (RescanBrowsedFolderIfChanged()) return true;
+      Sleep(20);
+    }
+    return false;
+  };
+  EXPECT_FALSE(reread_within(300)) << "an unchanged folder was read again";
+
+  HANDLE file = CreateFileA((photos + "\\a.jpg").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, "data", 4, &written, nullptr);
+  CloseHandle(file);
+  EXPECT_FALSE(reread_within(300)) << "a rewritten file made the listing be read again";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    const char* listed;     // a name the listing must now hold
+    const char* unlisted;   // a name it must no longer hold
+  };
+  const Change changes[] = {
+      {"added", [&] { MakeFile(photos + "\\c.jpg"); }, "c.jpg", nullptr},
+      {"removed", [&] { DeleteFileA((photos + "\\b.jpg").c_str()); }, nullptr, "b.jpg"},
+      {"renamed", [&] { MoveFileA((photos + "\\a.jpg").c_str(), (photos + "\\z.jpg").c_str()); }, "z.jpg", "a.jpg"},
+      {"a folder added", [&] { CreateDirectoryA((photos + "\\sub").c_str(), nullptr); }, "sub", nullptr},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    ASSERT_TRUE(reread_within(2000)) << "the change did not make the folder be read again";
+    std::vector<std::string> names;
+    for (int entry = 1; entry <= App.FolderTable.count; entry++) names.push_back(Name(entry));
+    if (change.listed) EXPECT_NE(std::find(names.begin(), names.end(), change.listed), names.end());
+    if (change.unlisted) EXPECT_EQ(std::find(names.begin(), names.end(), change.unlisted), names.end());
+    EXPECT_FALSE(reread_within(200)) << "read again without a further change";
+    EXPECT_EQ(CurrentFolder(), program);
+  }
+
+  // Another folder browsed is always read.
+  std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", root.c_str());
+  EXPECT_EQ(RescanBrowsedFolderIfChanged(), 1);
 }
 
 }  // namespace

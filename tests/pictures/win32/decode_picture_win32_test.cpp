@@ -159,8 +159,15 @@ TEST_F(DecodePictureTest, APictureLargerThanTheStoreIsRefusedOnceMeasured) {
   DeleteEnhMetaFile(CloseEnhMetaFile(metafile));
   WriteFile(pics + "\\good.bmp", MakeBmp(3, 2, ThreeByTwo()));
   ASSERT_EQ(Load("good.bmp"), 1);
+  // The picture loader measures it and refuses it before rendering.
+  DecodedBuffer buffer = {};
+  EXPECT_EQ(DecodeToBuffer(path.c_str(), CodecPictureLoader, &buffer), 0);
+  EXPECT_EQ(buffer.measured, 1);
+  EXPECT_GT(static_cast<int64_t>(buffer.width) * buffer.height, PictureStorePixels);
+  EXPECT_EQ(buffer.pixels, nullptr);
+  ReleaseDecodedBuffer(&buffer);
+  // A metafile is no kind the store decodes: the store is left as it was.
   EXPECT_EQ(App.Loader.DecodePicture(path.c_str(), &App.PictureInfo), 0);
-  EXPECT_GT(static_cast<int64_t>(App.Loader.width) * App.Loader.height, PictureStorePixels);
   EXPECT_EQ(App.PictureInfo.width, 3);
   EXPECT_EQ(Stored(24), ThreeByTwoRgba());
 }

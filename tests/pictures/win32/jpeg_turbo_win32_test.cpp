@@ -48,7 +48,7 @@ bool DecodeWithPlatform(const std::string& path, PlatformPicture* out) {
   bool ok = DecodeToBuffer(path.c_str(), CodecPictureLoader, &buffer) == 1 && buffer.pixels;
   if (ok) {
     out->bgrx.resize(static_cast<size_t>(buffer.width) * buffer.height * 4);
-    const int32_t applied = CopyOriented(buffer.pixels, buffer.width, buffer.height, ReadFileOrientation(path.c_str()),
+    const int32_t applied = CopyOriented(buffer.pixels, buffer.width, buffer.height, ProbePictureFile(path.c_str()).orientation,
                                          out->bgrx.data());
     UprightSize(applied, buffer.width, buffer.height, &out->width, &out->height);
   }

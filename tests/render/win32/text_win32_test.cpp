@@ -25,3 +25,16 @@ TEST(TextBufferOnWindows, LongNameIsCutAt255CharactersAndTerminated) {
   EXPECT_STREQ(App.TextBuffer, "1600x1200");
 }
 }  // namespace
+
+namespace {
+// The Windows runtime's truncation, whatever it returns, still never leaves part of a letter at the end.
+TEST(TextBufferOnWindows, ACutNameKeepsItsLettersWhole) {
+  ResetAppState();
+  const std::string name = std::string(254, 'n') + "\xC3\xA9" + "tail";  // é would take bytes 255 and 256
+  FormatText("%s", name.c_str());
+  EXPECT_EQ(std::string(App.TextBuffer), std::string(254, 'n'));
+  const std::string euro = std::string(252, 'n') + "\xE2\x82\xAC" + "tail";  // € fits exactly
+  FormatText("%s", euro.c_str());
+  EXPECT_EQ(std::strlen(App.TextBuffer), 255u);
+}
+}  // namespace

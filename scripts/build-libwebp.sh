@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds libwebp (with its demux library, for the first frame of an animation) for the Windows programs:
+# Debian's source package of the pinned version, compiled with the mingw-w64 toolchains for i686 and x86_64 as
+# static libraries with its SIMD code. The results are kept outside the tree, one folder per version and
+# architecture, with the source package's licence texts in licenses/; a complete folder is used as it is, so
+# only a change of version builds again.
+#
+#   bash scripts/build-libwebp.sh                 build what is missing
+#   bash scripts/build-libwebp.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#
+# The native build uses Debian's libwebp-dev of the same version.
+set -euo pipefail
+source "$(dirname "$0")/debian-source.sh"
+
+VERSION=1.2.4
+arches=(i686 x86_64)
+prefix_of() { echo "$cache/libwebp-$VERSION-$1"; }
+
+if [ "${1:-}" = "--prefix" ]; then
+  prefix_of "$2"
+  exit 0
+fi
+
+missing=()
+for arch in "${arches[@]}"; do
+  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+for tool in cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "build-libwebp: $tool is missing (make deps)" >&2; exit 1; }
+done
+debian_version=$(debian_source_version libwebp "$VERSION")
+source_dir=$(debian_source_dir libwebp "$VERSION" "$debian_version")
+
+build_one() {
+  local arch=$1 prefix build processor
+  prefix=$(prefix_of "$arch")
+  build="$cache/build/libwebp-$VERSION-$arch"
+  case "$arch" in
+    i686) processor=i686 ;;
+    x86_64) processor=AMD64 ;;
+  esac
+  rm -rf "$build" "$prefix"
+  mkdir -p "$build"
+  cat > "$build/toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+TOOLCHAIN
+  cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DWEBP_ENABLE_SIMD=ON -DWEBP_USE_THREAD=ON \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+    -DWEBP_BUILD_LIBWEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF \
+    > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
+  cmake --build "$build" -j "$(nproc)" > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
+  cmake --install "$build" > "$build/install.log" 2>&1 || { tail -n 40 "$build/install.log" >&2; return 1; }
+  install_licenses "$source_dir" "$prefix" COPYING PATENTS
+  echo "$debian_version" > "$prefix/.complete"
+  rm -rf "$build"
+}
+
+for arch in "${missing[@]}"; do
+  start=$(date +%s)
+  build_one "$arch"
+  echo "build-libwebp: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
+done

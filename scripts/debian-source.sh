@@ -1,0 +1,84 @@
+# Sourced by the scripts that build the Windows programs' libraries from Debian's source packages. Gives:
+#   cache                              the folder outside the tree that holds sources, builds and results
+#   sudo                               "sudo" unless already root
+#   debian_source_version PKG VERSION  prints Debian's version of PKG's source for upstream VERSION (any
+#                                      revision); fails when the archive offers none
+#   debian_source_dir PKG VERSION DEBVER
+#                                      unpacks that source (Debian's patches applied) under $cache/src once and
+#                                      prints its folder
+#   install_licenses SRC PREFIX FILE...
+#                                      copies the upstream licence files and debian/copyright into PREFIX/licenses
+cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# apt's source client needs a source entry. Derived from the machine's own entries for binary packages: the
+# same URIs, suites, components and options with the deb-src type, written where apt reads them and nowhere
+# else (one file for the deb822 entries, one for the one-line ones).
+ensure_deb_src_entries() {
+  local source_entries=/etc/apt/sources.list.d/varnholt-deb-src
+  local stanzas="" lines="" file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && [ "$file" != "$source_entries.sources" ] || continue
+    # Paragraph by paragraph: those whose Types include deb become deb-src.
+    stanzas+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
+                    /(^|\n)Types:[^\n]*[ \t]deb([ \t]|\n|$)/ {
+                      gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$file")
+    stanzas+=$'\n\n'
+  done
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] && [ "$file" != "$source_entries.list" ] || continue
+    lines+=$(sed -nE 's/^[ \t]*deb[ \t]+/deb-src /p' "$file")
+    lines+=$'\n'
+  done
+  printf '%s' "$stanzas" | $sudo tee "$source_entries.sources" >/dev/null
+  printf '%s' "$lines" | $sudo tee "$source_entries.list" >/dev/null
+  # An unrelated entry that fails to update must not stop the build; the look-up decides.
+  $sudo apt-get update -qq || true
+}
+
+debian_source_version() {
+  local package=$1 version=$2 found
+  if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version"; then
+    ensure_deb_src_entries
+  fi
+  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | head -n 1)
+  if [ -z "$found" ]; then
+    echo "Debian offers no source of $package $version" >&2
+    return 1
+  fi
+  echo "$found"
+}
+
+debian_source_dir() {
+  local package=$1 version=$2 debian_version=$3
+  local source_dir="$cache/src/$package-$version" work unpacked
+  if [ ! -f "$source_dir/.unpacked" ]; then
+    mkdir -p "$cache/src"
+    work=$(mktemp -d "$cache/src/fetch.XXXXXX")
+    # apt drops to its own user while it downloads; that user may write in the folder.
+    chmod 777 "$work"
+    if ! (cd "$work" && apt-get source -qq --only-source "$package=$debian_version" >/dev/null); then
+      rm -rf "$work"
+      echo "apt-get source $package=$debian_version failed" >&2
+      return 1
+    fi
+    unpacked=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+    [ -n "$unpacked" ] || { echo "apt-get source gave no folder for $package" >&2; rm -rf "$work"; return 1; }
+    rm -rf "$source_dir"
+    mv "$unpacked" "$source_dir"
+    rm -rf "$work"
+    touch "$source_dir/.unpacked"
+  fi
+  echo "$source_dir"
+}
+
+install_licenses() {
+  local source_dir=$1 prefix=$2 file
+  shift 2
+  mkdir -p "$prefix/licenses"
+  for file in "$@"; do
+    cp "$source_dir/$file" "$prefix/licenses/" || return 1
+  done
+  cp "$source_dir/debian/copyright" "$prefix/licenses/copyright"
+}

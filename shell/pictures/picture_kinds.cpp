@@ -1,0 +1,92 @@
+#include "shell/pictures/picture_kinds.h"
+
+#include "shell/pictures/byte_window.h"
+#include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/header_readers.h"
+#include "shell/pictures/texture_loader.h"
+
+namespace {
+
+// In the order names are matched and bytes are tested: the AVIF row comes before the HEIF row because an
+// AVIF file lists the HEIF brand mif1 too. Icons and metafiles keep their codes and are never decoded.
+constexpr PictureKind Kinds[] = {
+    {PictureTypeBmp, {"bmp"}, BmpSignature, BmpClaimedSize, nullptr, {CodecPictureLoader}},
+    {PictureTypeJpeg, {"jpg", "jpeg"}, JpegSignature, JpegClaimedSize, JpegOrientation,
+     {CodecJpegTurbo, CodecPictureLoader}},
+    {PictureTypeGif, {"gif"}, GifSignature, GifClaimedSize, nullptr, {CodecImagingComponent}},
+    {PictureTypeIcon, {"ico"}, nullptr, nullptr, nullptr, {}},
+    {PictureTypeEmf, {"emf"}, nullptr, nullptr, nullptr, {}},
+    {PictureTypeWmf, {"wmf"}, nullptr, nullptr, nullptr, {}},
+    {PictureTypePng, {"png"}, PngSignature, PngClaimedSize, nullptr, {CodecImagingComponent}},
+    {PictureTypeTiff, {"tif", "tiff"}, TiffSignature, TiffClaimedSize, TiffOrientation, {CodecImagingComponent}},
+    {PictureTypeWebp, {"webp"}, WebpSignature, WebpClaimedSize, nullptr, {CodecWebp}},
+    // Where the program carries no AVIF decoder the imaging component may have one (AV1 extension).
+    {PictureTypeAvif, {"avif", "avifs"}, AvifSignature, IsoBmffClaimedSize, IsoBmffOrientation,
+     {CodecAvif, CodecImagingComponent}},
+    {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecImagingComponent}},
+    {PictureTypeJpegXr, {"jxr", "wdp"}, JpegXrSignature, nullptr, nullptr, {CodecImagingComponent}},
+};
+
+bool SameTextIgnoringCase(const char* a, const char* b) {
+  for (;; a++, b++) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+bool Decoded(const PictureKind& kind) { return kind.signature != nullptr; }
+
+}  // namespace
+
+const PictureKind* PictureKinds(int* count) {
+  *count = static_cast<int>(sizeof Kinds / sizeof Kinds[0]);
+  return Kinds;
+}
+
+const PictureKind* KindOfName(const char* name) {
+  char extension[16];
+  ExtensionOf(name, extension);
+  if (!extension[0]) return nullptr;
+  for (const PictureKind& kind : Kinds)
+    for (const char* known : kind.extensions)
+      if (known && SameTextIgnoringCase(extension, known)) return &kind;
+  return nullptr;
+}
+
+const PictureKind* KindOfType(int32_t type) {
+  for (const PictureKind& kind : Kinds)
+    if (kind.type == type) return &kind;
+  return nullptr;
+}
+
+PictureProbe ProbePicture(ByteSource& file) {
+  PictureProbe probe = {PictureTypeNone, {false, 0, 0}, OrientationAsStored};
+  WindowedReader head(file);
+  for (const PictureKind& kind : Kinds) {
+    if (!Decoded(kind) || !kind.signature(head)) continue;
+    probe.type = kind.type;
+    if (kind.size) probe.claim = kind.size(head);
+    if (kind.orientation) probe.orientation = kind.orientation(head);
+    break;
+  }
+  return probe;
+}
+
+const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
+  const PictureKind* named = KindOfName(name);
+  if (!named || !Decoded(*named)) return nullptr;
+  if (probe.type != PictureTypeNone && probe.type != named->type) return nullptr;
+  return named;
+}
+
+int ClaimsMoreThanStore(const PictureProbe& probe) {
+  const ClaimedSize& claim = probe.claim;
+  if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
+  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
+  // is refused as it stands, and two sides at most that multiply to at most 10^16.
+  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
+  return claim.width * claim.height > PictureStorePixels ? 1 : 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The kinds of picture the shell knows, in one table: for each, the extensions that name it, the test of its
+// first bytes, the reader of the size its header claims, the reader of the orientation it records (where it
+// records one) and the codecs that decode it, in the order they are tried. Whether a name is a picture, how
+// large a file claims to be, which way up it is and which decoder gets it are all read from here, so a new
+// format is one row and one codec.
+//
+// The probe looks at a file's head once (through one read-ahead window) and answers all three questions
+// about its bytes; a decode, a cell's memory estimate and a cell's turn then start from that one answer.
+#include <cstdint>
+
+#include "shell/pictures/picture_decoder.h"
+#include "shell/pictures/picture_header.h"
+
+class WindowedReader;
+
+// Type codes, decided by a file name's extension (compared without regard to case). The numbers are kept:
+// later kinds come after the earlier ones.
+enum PictureType : int32_t {
+  PictureTypeNone = 0,
+  PictureTypeBmp = 1,
+  PictureTypeJpeg = 2,
+  PictureTypeGif = 5,
+  PictureTypeIcon = 6,
+  PictureTypeEmf = 7,
+  PictureTypeWmf = 8,
+  PictureTypePng = 9,
+  PictureTypeTiff = 10,
+  PictureTypeWebp = 11,
+  PictureTypeAvif = 12,
+  PictureTypeHeif = 13,    // HEIC and HEIF: decoded only where the imaging component has a decoder
+  PictureTypeJpegXr = 14,  // JPEG XR: likewise
+};
+
+constexpr int KindExtensions = 3;
+constexpr int KindCodecs = 3;
+
+struct PictureKind {
+  PictureType type;
+  const char* extensions[KindExtensions];  // lower case; unused places null
+  // Whether the file's first bytes are of this kind. Null for a kind that is named but never decoded.
+  bool (*signature)(WindowedReader& head);
+  // The size the header claims; null where it is left to the decoder.
+  ClaimedSize (*size)(WindowedReader& head);
+  // The orientation the file records (exif_orientation.h); null for a kind that records none.
+  int32_t (*orientation)(WindowedReader& head);
+  PictureCodec codecs[KindCodecs];  // tried in order; CodecNone ends the list early
+};
+
+// The row of a name's extension; null for a name no row knows.
+const PictureKind* KindOfName(const char* name);
+// The row of a type code; null for PictureTypeNone and unknown codes.
+const PictureKind* KindOfType(int32_t type);
+// Every row, for the tests and the documentation of what the shell reads.
+const PictureKind* PictureKinds(int* count);
+
+// What one look at a file's head found.
+struct PictureProbe {
+  int32_t type;          // the kind its bytes show; PictureTypeNone when no signature matches
+  ClaimedSize claim;     // the size its header claims (known false when unreadable or not claimed)
+  int32_t orientation;   // OrientationAsStored for a kind that records none
+};
+
+// Reads the head of the file once and fills every answer; an unreadable file gives type None.
+PictureProbe ProbePicture(ByteSource& file);
+
+// The row a file named name whose bytes gave probe is decoded as: the name's row when it is decoded and
+// the bytes are of that kind or of no kind the table knows (a platform decoder may still read them); null
+// when the name is no picture the shell decodes, or when its bytes are of another kind (a PNG named .jpg):
+// such a file is treated as any unreadable picture.
+const PictureKind* KindToDecode(const char* name, const PictureProbe& probe);
+
+// 1 when the probe's claim is larger than the picture store; 0 otherwise, also when the claim is unknown (the
+// decoder checks the size it measures).
+int ClaimsMoreThanStore(const PictureProbe& probe);

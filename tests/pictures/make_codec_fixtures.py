@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Makes the WebP and AVIF fixtures of the codec tests with Debian's encoders (cwebp and img2webp of the webp
+package, avifenc of libavif-bin, ImageMagick for the sources) and writes them, byte for byte, into one C++
+header, so that the native tests and the Windows-side tests under Wine decode the same files.
+
+    make_codec_fixtures.py OUT_HEADER
+
+Every picture is 64 x 48 in four quadrants of known colours (see codec_fixture_checks.h); each fixture says how
+its pixels should come out. Broken files (cut, corrupt) are made from these by the tests themselves."""
+import os
+import subprocess
+import sys
+import tempfile
+
+WIDTH, HEIGHT = 64, 48
+# Top left, top right, bottom left, bottom right (R, G, B): as codec_fixture_checks.h.
+QUADRANTS = [(220, 40, 40), (40, 200, 60), (40, 60, 210), (230, 220, 50)]
+GREYS = [(40, 40, 40), (120, 120, 120), (200, 200, 200), (250, 250, 250)]
+
+
+def run(*args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def source(path, colours, transparent_left=False):
+    """A PNG of four quadrants; with transparent_left the left half is fully transparent."""
+    w2, h2 = WIDTH // 2, HEIGHT // 2
+    draw = []
+    for i, (r, g, b) in enumerate(colours):
+        x, y = (i % 2) * w2, (i // 2) * h2
+        draw += ["-fill", f"rgb({r},{g},{b})", "-draw", f"rectangle {x},{y} {x + w2 - 1},{y + h2 - 1}"]
+    args = ["convert", "-size", f"{WIDTH}x{HEIGHT}", "xc:white"] + draw
+    if transparent_left:
+        args += ["-alpha", "set", "-region", f"{w2}x{HEIGHT}+0+0", "-alpha", "transparent", "+region"]
+    run(*args, "PNG32:" + path)
+
+
+def main():
+    out_header = sys.argv[1]
+    work = tempfile.mkdtemp(prefix="codec-fixtures-")
+    colour, grey, alpha, white = (os.path.join(work, n) for n in ("colour.png", "grey.png", "alpha.png", "white.png"))
+    source(colour, QUADRANTS)
+    source(grey, GREYS)
+    source(alpha, QUADRANTS, transparent_left=True)
+    run("convert", "-size", f"{WIDTH}x{HEIGHT}", "xc:white", "PNG32:" + white)
+
+    # name, kind, command that writes the file, colours, transparent left half, EXIF orientation, tolerance
+    fixtures = []
+
+    def add(name, kind, command, colours="colour", transparent=False, orientation=1, tolerance=8):
+        path = os.path.join(work, name)
+        run(*[path if part == "@" else part for part in command])
+        with open(path, "rb") as f:
+            fixtures.append((name, kind, f.read(), colours, transparent, orientation, tolerance))
+
+    add("lossy.webp", "Webp", ["cwebp", "-quiet", "-q", "95", colour, "-o", "@"], tolerance=24)
+    add("lossless.webp", "Webp", ["cwebp", "-quiet", "-lossless", colour, "-o", "@"], tolerance=0)
+    add("alpha.webp", "Webp", ["cwebp", "-quiet", "-lossless", "-exact", alpha, "-o", "@"], transparent=True,
+        tolerance=0)
+    add("lossy_alpha.webp", "Webp", ["cwebp", "-quiet", "-q", "95", "-alpha_q", "100", alpha, "-o", "@"],
+        transparent=True, tolerance=24)
+    add("animated.webp", "Webp", ["img2webp", "-lossless", "-d", "100", colour, white, "-o", "@"], tolerance=0)
+    avif = ["avifenc", "--speed", "10", "--min", "0", "--max", "4", "--minalpha", "0", "--maxalpha", "0"]
+    for depth in (8, 10, 12):
+        for yuv in ("420", "422", "444"):
+            add(f"d{depth}_{yuv}.avif", "Avif", avif + ["-d", str(depth), "-y", yuv, colour, "-o", "@"],
+                tolerance=28 if yuv != "444" else 12)
+    add("d8_400.avif", "Avif", avif + ["-d", "8", "-y", "400", grey, "-o", "@"], colours="grey", tolerance=8)
+    add("d10_400.avif", "Avif", avif + ["-d", "10", "-y", "400", grey, "-o", "@"], colours="grey", tolerance=8)
+    add("alpha.avif", "Avif", avif + ["-d", "8", "-y", "444", alpha, "-o", "@"], transparent=True, tolerance=12)
+    add("sequence.avifs", "Avif", avif + ["-d", "8", "-y", "444", colour, white, "-o", "@"], tolerance=12)
+    for angle in range(4):
+        for mirror in (None, 0, 1):
+            if angle == 0 and mirror is None:
+                continue
+            extra = ["--irot", str(angle)] + (["--imir", str(mirror)] if mirror is not None else [])
+            table = [[1, 4, 2], [8, 5, 7], [3, 2, 4], [6, 7, 5]]
+            orientation = table[angle][0 if mirror is None else 1 + mirror]
+            name = f"irot{angle}" + ("" if mirror is None else f"_imir{mirror}") + ".avif"
+            add(name, "Avif", avif + ["-d", "8", "-y", "444"] + extra + [colour, "-o", "@"],
+                orientation=orientation, tolerance=12)
+
+    lines = ["// Made by tests/pictures/make_codec_fixtures.py when the build is configured; not edited by hand.",
+             "#pragma once", "#include <cstddef>", "#include <cstdint>", "",
+             "struct CodecFixture {", "  const char* name;", "  int32_t type;  // PictureType",
+             "  const uint8_t* bytes;", "  size_t size;", "  bool grey;          // the grey quadrants",
+             "  bool transparentLeft;  // the left half is transparent (shown black)",
+             "  int32_t orientation;   // the EXIF orientation its rotation and mirror amount to",
+             "  int tolerance;         // per channel, at a quadrant's centre", "};", ""]
+    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+        body = ",".join(str(b) for b in data)
+        lines.append(f"inline constexpr uint8_t CodecFixtureBytes{i}[] = {{{body}}};")
+    lines.append("inline constexpr CodecFixture CodecFixtures[] = {")
+    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+        lines.append(f'    {{"{name}", PictureType{kind}, CodecFixtureBytes{i}, sizeof CodecFixtureBytes{i}, '
+                     f'{"true" if colours == "grey" else "false"}, {"true" if transparent else "false"}, '
+                     f'{orientation}, {tolerance}}},')
+    lines.append("};")
+    os.makedirs(os.path.dirname(out_header) or ".", exist_ok=True)
+    with open(out_header + ".tmp", "w") as f:
+        f.write("\n".join(lines) + "\n")
+    os.replace(out_header + ".tmp", out_header)
+    subprocess.run(["rm", "-rf", work])
+
+
+if __name__ == "__main__":
+    main()

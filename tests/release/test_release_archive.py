@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The release archive as a Windows user gets it: unpacked and checked member by member.
+
+    python3 tests/release/test_release_archive.py        (make test runs it after building the archive)
+
+The archive is $VARNHOLT_ARCHIVE, or dist/varnholt-<VERSION>-win32.zip. It must hold exactly Varnholt.exe,
+kelvo.exe, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt:
+  - the programs: 32-bit (PE32, i386; an x86_64 archive is PE32+) GUI programs that import only Windows'
+    own DLLs, with no link time in their headers; both carry the version of VERSION in their version
+    resources and manifests, as the archive's name does; Varnholt carries its icon at 16, 32 and 48
+    pixels, kelvo.exe none (its window keeps the system's);
+  - README.txt: CRLF line ends, the version in its title, and key tables that say, column by column, what
+    README.md's say;
+  - LICENSE.txt: the MIT licence of LICENSE;
+  - THIRD-PARTY-NOTICES.txt: every licence text kept with every library of scripts/windows-libraries.txt,
+    in whole.
+Building the programs again from the same sources, in another build folder, gives the same archive, byte
+for byte (VARNHOLT_SKIP_REBUILD=1 leaves that out while working on the other checks).
+"""
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "docs"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import pe_reader  # noqa: E402
+import test_readme_keys  # noqa: E402
+import notices  # noqa: E402
+
+MEMBERS = ["Varnholt.exe", "kelvo.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
+# Windows' own DLLs, which every Windows has: nothing else may be imported.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "ole32.dll",
+               "oleaut32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll", "ws2_32.dll",
+               "shlwapi.dll", "version.dll", "imm32.dll", "winmm.dll"}
+ARCHES = {"win32": (pe_reader.MACHINE_I386, 0x10B, "x86", "i686"),
+          "win64": (pe_reader.MACHINE_AMD64, 0x20B, "amd64", "x86_64")}
+
+
+def read_version():
+    with open(os.path.join(ROOT, "VERSION"), encoding="ascii") as f:
+        return f.read().strip()
+
+
+def archive_path():
+    return os.environ.get("VARNHOLT_ARCHIVE") or os.path.join(ROOT, "dist", "varnholt-%s-win32.zip" % read_version())
+
+
+def normalised(text):
+    return " ".join(text.split())
+
+
+def markdown_key_tables(markdown):
+    """README.md's tables with a Key or a Label column: [(header, [column text, ...])], each column's cells
+    joined in row order with the markup (backticks, bold) taken out."""
+    tables, lines, i = [], markdown.splitlines(), 0
+    while i < len(lines):
+        if not lines[i].lstrip().startswith("|"):
+            i += 1
+            continue
+        rows = []
+        while i < len(lines) and lines[i].lstrip().startswith("|"):
+            if not re.fullmatch(r"[\s:|-]*", lines[i]):
+                rows.append([cell.replace("`", "").replace("**", "") for cell in test_readme_keys.split_row(lines[i])])
+            i += 1
+        if "Key" in rows[0] or "Label" in rows[0]:
+            columns = [normalised(" ".join(row[n] for row in rows[1:])) for n in range(len(rows[0]))]
+            tables.append((rows[0], columns))
+    return tables
+
+
+def text_tables(text):
+    """The plain-text tables of README.txt: a header line, an indented rule of dash runs, rows, the same rule
+    again.
+    [(header, [column text, ...])], the columns cut where the rule's dash runs lie."""
+    tables, lines, i = [], text.splitlines(), 0
+    rule = re.compile(r"^  -+(  +-+)*$")   # indented, unlike a heading's underline
+    while i < len(lines):
+        if i > 0 and rule.match(lines[i]):
+            spans = [m.span() for m in re.finditer(r"-+", lines[i])]
+            spans[-1] = (spans[-1][0], None)
+            header = [lines[i - 1][a:b].strip() for a, b in spans]
+            end = lines.index(lines[i], i + 1)
+            body = lines[i + 1:end]
+            columns = [normalised(" ".join(line[a:b] for line in body)) for a, b in spans]
+            tables.append((header, columns))
+            i = end + 1
+        else:
+            i += 1
+    return tables
+
+
+class ReleaseArchive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.version = read_version()
+        cls.path = archive_path()
+        if not os.path.isfile(cls.path):
+            raise unittest.SkipTest("no archive at %s (make dist)" % cls.path)
+        name = os.path.basename(cls.path)
+        match = re.fullmatch(r"varnholt-(.+)-(win32|win64)\.zip", name)
+        if not match:
+            raise AssertionError("the archive's name %s is not varnholt-<version>-win32.zip" % name)
+        cls.name_version, cls.suffix = match.groups()
+        with open(cls.path, "rb") as f:
+            cls.bytes = f.read()
+        with zipfile.ZipFile(io.BytesIO(cls.bytes)) as archive:
+            cls.infos = archive.infolist()
+            cls.files = {info.filename: archive.read(info) for info in cls.infos}
+
+    def test_the_archive_holds_the_five_files_in_order_with_one_time(self):
+        self.assertEqual([info.filename for info in self.infos], MEMBERS)
+        self.assertEqual(len({info.date_time for info in self.infos}), 1, [info.date_time for info in self.infos])
+
+    def test_the_programs_are_gui_programs_of_the_archives_processor_importing_only_system_dlls(self):
+        machine, magic, _, _ = ARCHES[self.suffix]
+        for program in MEMBERS[:2]:
+            with self.subTest(program=program):
+                pe = pe_reader.PeFile(self.files[program])
+                self.assertEqual((hex(pe.machine), hex(pe.magic)), (hex(machine), hex(magic)))
+                self.assertEqual(pe.subsystem, pe_reader.SUBSYSTEM_GUI)
+                self.assertEqual(pe.timestamp, 0, "a link time in the PE header makes every build differ")
+                dlls = pe.imported_dlls()
+                self.assertIn("kernel32.dll", [dll.lower() for dll in dlls])
+                self.assertEqual([dll for dll in dlls if dll.lower() not in SYSTEM_DLLS], [])
+
+    def test_the_name_the_version_resources_and_the_manifests_read_the_one_version(self):
+        self.assertEqual(self.name_version, self.version)
+        quad = self.version + ".0"
+        arch = ARCHES[self.suffix][2]
+        for program, name in (("Varnholt.exe", "Varnholt"), ("kelvo.exe", "Kelvo")):
+            with self.subTest(program=program):
+                pe = pe_reader.PeFile(self.files[program])
+                (resource,) = pe.resources_of(pe_reader.RT_VERSION)
+                self.assertEqual(pe_reader.fixed_version(resource), (quad, quad))
+                strings = pe_reader.version_strings(resource)
+                self.assertEqual((strings.get("FileVersion"), strings.get("ProductVersion")), (quad, quad))
+                self.assertEqual(strings.get("OriginalFilename"), program)
+                (manifest,) = pe.resources_of(pe_reader.RT_MANIFEST)
+                identity = re.search(rb"<assemblyIdentity[^>]*>", manifest).group(0).decode()
+                self.assertIn('name="%s"' % name, identity)
+                self.assertIn('version="%s"' % quad, identity)
+                self.assertIn('processorArchitecture="%s"' % arch, identity)
+
+    def test_varnholt_carries_its_icon_and_kelvo_none(self):
+        varnholt = pe_reader.PeFile(self.files["Varnholt.exe"])
+        (group,) = varnholt.resources_of(pe_reader.RT_GROUP_ICON)
+        sizes = pe_reader.icon_sizes(group)
+        self.assertTrue({(16, 16), (32, 32), (48, 48)} <= {(w, h) for w, h, _ in sizes}, sizes)
+        self.assertEqual(len(varnholt.resources_of(pe_reader.RT_ICON)), len(sizes))
+        kelvo = pe_reader.PeFile(self.files["kelvo.exe"])
+        self.assertEqual(kelvo.resources_of(pe_reader.RT_GROUP_ICON) + kelvo.resources_of(pe_reader.RT_ICON), [])
+
+    def test_the_text_files_have_crlf_line_ends(self):
+        for name in MEMBERS[2:]:
+            with self.subTest(file=name):
+                data = self.files[name]
+                self.assertGreater(data.count(b"\r\n"), 10)
+                self.assertEqual(data.count(b"\n"), data.count(b"\r\n"), "a line ends without CR")
+                data.decode("utf-8")
+
+    def test_the_guide_names_the_version_and_its_key_tables_say_what_the_readmes_say(self):
+        guide = self.files["README.txt"].decode("utf-8-sig")
+        self.assertIn(self.version, guide.splitlines()[0])
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = markdown_key_tables(f.read())
+        guide_tables = {tuple(header): columns for header, columns in text_tables(guide)}
+        self.assertGreaterEqual(len(readme), 7)
+        for header, columns in readme:
+            with self.subTest(table=columns[0][:40]):
+                # A table of the guide with the same header whose every column holds the same words.
+                matching = [c for h, c in text_tables(guide) if h == header and c == columns]
+                self.assertEqual(len(matching), 1, "README.txt has no table %r with the columns %r; its tables "
+                                 "with that header: %r" % (header, columns, guide_tables.get(tuple(header))))
+
+    def test_the_licence_is_mit_for_the_varnholt_developers(self):
+        with open(os.path.join(ROOT, "LICENSE"), "rb") as f:
+            licence = f.read()
+        self.assertEqual(self.files["LICENSE.txt"].replace(b"\r\n", b"\n"), licence)
+        self.assertIn(b"MIT License", licence)
+        self.assertRegex(licence.decode(), r"Copyright \(c\) \d{4} The Varnholt developers")
+
+    def test_every_linked_librarys_licence_texts_are_in_the_notices(self):
+        text = self.files["THIRD-PARTY-NOTICES.txt"].decode("utf-8-sig").replace("\r\n", "\n")
+        arch = ARCHES[self.suffix][3]
+        libraries = notices.libraries()
+        self.assertTrue(libraries)
+        for name, version, script in libraries:
+            with self.subTest(library=name):
+                self.assertIn("%s %s" % (name, version), text)
+                files = notices.licence_files(notices.library_prefix(script, arch))
+                for file, path in files:
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        self.assertIn(f.read().replace("\r\n", "\n").strip(), text, "%s of %s" % (file, name))
+        for archive, what in notices.RUNTIME:
+            self.assertIn(what, text)
+
+    @unittest.skipIf(os.environ.get("VARNHOLT_SKIP_REBUILD") == "1", "VARNHOLT_SKIP_REBUILD=1")
+    def test_building_again_from_the_same_sources_gives_the_same_archive(self):
+        preset = self.suffix   # the configure presets are named as the archives are
+        with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+            (settings,) = [p for p in json.load(f)["configurePresets"] if p["name"] == preset]
+        folder = os.path.join(ROOT, "build", "release-rebuild-" + preset)
+        shutil.rmtree(folder, ignore_errors=True)
+        configure = ["cmake", "-S", ROOT, "-B", folder,
+                     "-DCMAKE_TOOLCHAIN_FILE=" + settings["toolchainFile"].replace("${sourceDir}", ROOT)]
+        configure += ["-D%s=%s" % item for item in settings["cacheVariables"].items()]
+        jobs = os.environ.get("VARNHOLT_REBUILD_JOBS", str(os.cpu_count() or 2))
+        for command in (configure, ["cmake", "--build", folder, "-j", jobs, "--target", "Varnholt", "kelvo"]):
+            result = subprocess.run(command, capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
+        out = os.path.join(folder, "dist")
+        made = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "dist.py"), folder, out],
+                              capture_output=True, text=True, check=True).stdout.strip()
+        with open(made, "rb") as f:
+            again = f.read()
+        if again != self.bytes:
+            with zipfile.ZipFile(io.BytesIO(again)) as archive:
+                differ = [info.filename for info in archive.infolist()
+                          if archive.read(info) != self.files.get(info.filename)]
+            self.fail("the second build's archive differs from %s in %r (kept in %s)" % (self.path, differ, made))
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
