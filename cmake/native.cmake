@@ -21,6 +21,16 @@ add_library(test_support STATIC ${TEST_SUPPORT})
 target_link_libraries(test_support PUBLIC varnholt_shell GTest::gtest)
 target_compile_definitions(test_support PUBLIC VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# Every test has a time-out of its own, so that one that hangs (a join that never returns, a wait for a
+# condition that never comes) fails under its own name instead of holding up the run. The slowest test takes
+# about 5 s alone; beside builds, fuzzers and Wine runs it took 55 s under AddressSanitizer and more than
+# 180 s under ThreadSanitizer, so the bounds are wide.
+if(VARNHOLT_SANITIZE OR VARNHOLT_TSAN)
+  set(VARNHOLT_NATIVE_TEST_TIMEOUT 900)
+else()
+  set(VARNHOLT_NATIVE_TEST_TIMEOUT 300)
+endif()
+
 # One test program per subsystem folder under tests/.
 foreach(sub app display render library pictures thumbnails player common)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/*.cpp)
@@ -31,12 +41,14 @@ foreach(sub app display render library pictures thumbnails player common)
     else()
       target_link_libraries(test_${sub} PRIVATE test_support GTest::gtest_main Threads::Threads)
     endif()
-    gtest_discover_tests(test_${sub} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(test_${sub} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 30
+                         PROPERTIES TIMEOUT ${VARNHOLT_NATIVE_TEST_TIMEOUT})
   endif()
 endforeach()
 
 add_test(NAME platform_headers_stay_in_win32
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-platform-headers.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(platform_headers_stay_in_win32 PROPERTIES TIMEOUT ${VARNHOLT_NATIVE_TEST_TIMEOUT})
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/native.cmake)
   include(${CMAKE_SOURCE_DIR}/tests/native.cmake)

@@ -3,7 +3,9 @@
 # Every Wine run gets its own Xvfb and prefix from the bench (tests/bench/winebench.py), so the tests may
 # run side by side. Time-outs are generous: where the kernel runs no 32-bit programs, the 32-bit Wine loader
 # runs through qemu-user and a Wine process needs about a minute just to start, and the first run of all
-# builds the bench's base prefix (several minutes), which the others wait for under a lock.
+# builds the bench's base prefix (several minutes), which the others wait for under a lock. Inside a
+# Windows-side program each test has a time-out of its own (tests/bench/wine_exec.py), which names the test
+# that hangs; an end-to-end script is one test here.
 get_property(varnholt_tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
 foreach(t ${varnholt_tests})
   if(t MATCHES "^(wintest_|e2e_)")
@@ -16,7 +18,8 @@ foreach(t ${varnholt_tests})
 endforeach()
 
 # Exit code 77: an end-to-end script that cannot run meaningfully here (tests/e2e/test_spine.py), or a
-# Windows-side program whose every attempt fell into the emulator's fault loop (tests/bench/wine_exec.py).
+# Windows-side program whose every attempt fell into the emulator's fault loop, each time at a different
+# place (tests/bench/wine_exec.py; the same place every time fails as the program's own crash).
 foreach(t ${varnholt_tests})
   if(t MATCHES "^(wintest_|e2e_)")
     set_tests_properties(${t} PROPERTIES SKIP_RETURN_CODE 77)
@@ -24,11 +27,5 @@ foreach(t ${varnholt_tests})
 endforeach()
 
 # Every Wine run has its own display and prefix, so the Windows-side and end-to-end tests run side by side;
-# their waits are for conditions on the screen or in the shell, with deadlines, never for a fixed time.
-
-# The one test that measures timing against a baseline of its own: keys typed into another program while
-# the shell is busy must show about as soon as with the shell idle. Other Wine runs beside it would move
-# the baseline in the middle of the measurement, so it runs alone.
-if(TEST e2e_test_input_never_waits)
-  set_tests_properties(e2e_test_input_never_waits PROPERTIES RUN_SERIAL TRUE)
-endif()
+# their waits are for conditions on the screen or in the shell, with deadlines, never for a fixed time, and
+# their verdicts are orders of events (on the screen, in the shell's trace), never durations.

@@ -142,9 +142,9 @@ void ShutDown() {
   DrainMessages(10);
   // The workers are joined; one still inside a decode is let go rather than holding up the exit.
   LeaveGridPage();
-  if (App.Thumbnails) App.Thumbnails->Join();
+  const int let_go = App.Thumbnails ? App.Thumbnails->Join() : 0;
   delete App.Thumbnails;
   App.Thumbnails = nullptr;
   ForgetBrowsedFolderWatch();
-  TRACE("shut down");
+  TRACE("shut down; decodes still running let go: %d", let_go);
 }

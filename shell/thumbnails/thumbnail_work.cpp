@@ -72,13 +72,15 @@ void ThumbnailWork::Stop() {
   if (pool_) pool_->Halt();
 }
 
-void ThumbnailWork::Join() {
-  if (!pool_) return;
+int ThumbnailWork::Join() {
+  if (!pool_) return 0;
   pool_->Halt();
   // With no decode running the workers end at once; otherwise they are let go.
   pool_->Stop(pool_->Pending() == 0);
+  const int let_go = pool_->Pending();
   pool_.reset();
   inFlight_.clear();
+  return let_go;
 }
 
 void ThumbnailWork::WaitIdle() {

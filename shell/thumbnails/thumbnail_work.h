@@ -59,9 +59,10 @@ class ThumbnailWork {
   // Shutdown, in two steps. Stop: no job starts any more and the waiting ones are dropped; a decode that
   // runs goes on. Join, once the last messages have been dispatched: the workers end and are joined; one
   // still inside a decode then (a very large picture) is let go rather than holding up the exit: it
-  // finishes into nothing, holding only state that it shares with the pool.
+  // finishes into nothing, holding only state that it shares with the pool. Join returns how many decodes
+  // it let go.
   void Stop();
-  void Join();
+  int Join();
 
   // Tests and benchmarks: blocks until no decode waits or runs.
   void WaitIdle();

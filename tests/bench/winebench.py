@@ -359,7 +359,9 @@ class WinProcess:
             return False
 
     def raise_on_emulator_fault(self):
-        if self.running and self.emulator_fault():
+        # Natively the loop is never the emulator's: a program that loops on faults there is stuck in a
+        # crash of its own, and the caller's time-out reports it as what it is.
+        if running_under_emulation() and self.running and self.emulator_fault():
             self.kill()
             raise EmulatorFault("%s: stuck in the emulator's fault loop" % self._popen.args[1])
 
@@ -944,6 +946,8 @@ class Bench:
         with open(os.path.join(home, ".asoundrc"), "w") as f:
             f.write(_ASOUNDRC)  # no sound card here: an ALSA null device lets the media control play
         self.env = _wine_environment(self.prefix, self.display_name, home)
+        # The display's size as the bench made it: what a program's tests expect the desktop to measure.
+        self.env["VARNHOLT_BENCH_DESKTOP"] = "%dx%d" % (self.width, self.height)
         self._actions = open(os.path.join(artifacts_dir(), "bench%d-actions.log" % self.number), "w")
         self.log("bench on display %s, %d x %d" % (self.display_name, self.width, self.height))
 

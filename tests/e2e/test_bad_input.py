@@ -17,6 +17,8 @@ Every case must show: no crash and no hang (the frame loop keeps presenting fram
 follows the pointer - and Esc ends the shell with exit code 0; the player's window closes on Alt+F4 with
 exit code 0, and the wrong keyword ends it at once with 0), no window other than the programs' own (no
 message box), and not one byte, size or time changed anywhere in the folders they browse or play from.
+The odd names that Windows can open must also load: each of their pictures makes a cell with its picture,
+as the shell's trace tells.
 
 How a shell is driven: on a 640 x 480 display (small, so that frames stay quick under emulation) the list
 screen is 320 x 240 at scale 2; row r's text has its pen row at H - 26 - 8r and is red when it is the
@@ -91,6 +93,18 @@ def write(path, data):
         f.write(data)
 
 
+# Good pictures under names a formatting or parsing mistake would trip over. Windows opens the first
+# ones; the last two no Windows program can open: a control character is no part of a Windows file name,
+# and the long name takes its path past the 259 characters of the ANSI calls.
+OPENABLE_NAMES = ["100% sure.bmp", "%s%n%x%p%%.jpg", "a,b,,c.bmp", ".leading-dot.bmp", "..two-dots.jpg",
+                  "  spaces  around  .bmp", "omega-\u03a9-\u0416-\u65e5\u672c.bmp", "latin-\u00e9\u00e8.jpg"]
+UNOPENABLE_NAMES = ["tab\tin name.bmp", "x" * 251 + ".bmp"]
+ODD_NAMES = OPENABLE_NAMES + UNOPENABLE_NAMES
+# The shell's trace lines for a grid page whose every cell is drawn, and for a cell's decode.
+PAGE_COMPLETE = "grid page complete"
+CELL_PICTURE, CELL_EMPTY = "cell decoded: a picture", "cell decoded: no picture"
+
+
 def windows_length(path):
     return len(winebench.windows_path(path))
 
@@ -125,11 +139,8 @@ def build_tree(root):
     write(os.path.join(pictures, "jpg-zero.jpg"), b"")
     write(os.path.join(pictures, "jpeg-is-bmp.jpeg"), good)
 
-    # Good pictures under names a formatting or parsing mistake would trip over.
     names = folders["names"] = os.path.join(root, "names")
-    for name in ["100% sure.bmp", "%s%n%x%p%%.jpg", "a,b,,c.bmp", ".leading-dot.bmp", "..two-dots.jpg",
-                 "  spaces  around  .bmp", "tab\tin name.bmp", "omega-\u03a9-\u0416-\u65e5\u672c.bmp",
-                 "latin-\u00e9\u00e8.jpg", "x" * 251 + ".bmp"]:
+    for name in ODD_NAMES:
         write(os.path.join(names, name), jpeg if name.endswith(".jpg") else good)
 
     # More entries than the listing holds.
@@ -356,15 +367,28 @@ def grid_shown(screen):
     return find_colour(grid_region(screen), WHITE)
 
 
-def through_the_grid(shell, pages):
+def through_the_grid(shell, pages, complete=False):
     """T to the thumbnail grid, ] through up to `pages` further pages (each loads every picture on it),
-    and T back to the list."""
+    and T back to the list. With complete, each page is left only once the shell's trace says that its
+    every cell is drawn."""
+    process = shell.process
+
+    def completed(before):
+        expect(shell.bench.wait_until(lambda: process.trace_count(PAGE_COMPLETE) > before, 3 * STEP_TIMEOUT),
+               "a grid page that never completed")
+
+    pages_done = process.trace_count(PAGE_COMPLETE)
     expect(shell.key_until("t", grid_shown, timeout=3 * STEP_TIMEOUT), "the thumbnail grid")
+    if complete:
+        completed(pages_done)
     for _ in range(pages):
         before = grid_region(shell.bench.screen())
+        pages_done = process.trace_count(PAGE_COMPLETE)
         # The last page does not change any more: a short wait ends the paging there.
         if not shell.key_until("bracketright", lambda screen: grid_region(screen) != before, timeout=3):
             break
+        if complete:
+            completed(pages_done)
     # Back on the list the selection is the first cell of the grid's last page, which may lie beyond the
     # first column: the list is recognised by its first row being drawn in a list colour.
     # Going back loads the selected entry, which may be one of the broken or oversized pictures: allow it
@@ -394,8 +418,12 @@ def broken_pictures(bench, folders):
 
 def odd_names(bench, folders):
     shell = start_shell(bench, folders["names"])
-    through_the_grid(shell, pages=12)   # every picture loaded under its odd name, every name a caption
-    return finish_shell(bench, shell, {})
+    through_the_grid(shell, pages=12, complete=True)   # every picture under its odd name, every name a caption
+    # Each picture is decoded once into a cell (the cache keeps it): a name mangled on its way to the file
+    # gives an empty cell instead.
+    seen = {"cells": {"picture": shell.process.trace_count(CELL_PICTURE),
+                      "empty": shell.process.trace_count(CELL_EMPTY)}}
+    return finish_shell(bench, shell, seen)
 
 
 def many_entries(bench, folders):
@@ -505,6 +533,10 @@ class ShellUnderBadInput(unittest.TestCase):
 
     def test_names_with_format_characters_commas_dots_and_other_scripts(self):
         self.check_shell("odd_names")
+        cells = RESULTS["odd_names"]["cells"]
+        self.assertEqual(cells["picture"], len(OPENABLE_NAMES),
+                         "every picture under an odd name that Windows opens makes a cell with its picture: %r" % cells)
+        self.assertLessEqual(cells["empty"], len(UNOPENABLE_NAMES), cells)
 
     def test_folder_of_5000_entries(self):
         self.check_shell("many_entries")

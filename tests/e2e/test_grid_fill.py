@@ -5,14 +5,16 @@
    was reached - built cold from the files, decoded ahead before `]` came, or from the cell cache after
    `[` - and every picture cell shows a thumbnail. (The Windows-side tests compare the workers' cells
    with the sequential rebuild's pixel for pixel; here the pages must agree with each other.)
-2. Esc while a page of eighteen 6000 x 4000 pictures fills ends the shell with 0 at once: no decode holds
-   it up. The pictures are progressive and full of grain, so that even reduced in the DCT each takes
-   seconds: libjpeg-turbo must still read every coefficient of every scan.
+2. Esc while a page of eighteen 6000 x 4000 pictures fills ends the shell with 0, and the shell's trace
+   shows that its shutdown let the running decodes go rather than wait for them. The pictures are
+   progressive and full of grain, so that even reduced in the DCT each takes seconds: libjpeg-turbo must
+   still read every coefficient of every scan.
 
 The shell runs on a 1920x1080 desktop with the half-size layout: a 960x540 frame enlarged twice at 0,0.
 Cell (i, j) of 140 pixels has its lower-left frame corner at (140 i + 10, 369 - 140 j) in the frame.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -73,6 +75,18 @@ class GridFill(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, True)
 
+    def press(self, b, proc, key, vk):
+        """Presses a key and holds it until the shell's trace shows it taken. The hooks listen from the
+        shell's first frame on: a key pressed before then is lost (start-up can take seconds on a loaded
+        machine), and so is a press that Wine drops; such a press is made again."""
+        self.assertTrue(b.wait_until(lambda: proc.trace_count("presented:") > 0, timeout=60),
+                        "the shell presented no frame")
+        seen = proc.trace_count("key %d down" % vk)
+        for _ in range(6):
+            if b.hold_key_until(key, lambda: proc.trace_count("key %d down" % vk) > seen, timeout=5):
+                return
+        self.fail("the shell never took the key %s" % key)
+
     def settled(self, b, timeout, proc=None, pages_before=0):
         """Waits until the grid stops changing and returns it. With proc, first until the shell's trace
         says that one more page than pages_before is complete: on a loaded machine a second can pass
@@ -98,7 +112,7 @@ class GridFill(unittest.TestCase):
             b.move(*PARK)
             list_screen = self.settled(b, 60 * TIME_FACTOR)
             completed = proc.trace_count(PAGE_COMPLETE)
-            b.tap("t", hold=0.05)
+            self.press(b, proc, "t", 84)
             self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
             pages = {1: self.settled(b, 60 * TIME_FACTOR, proc, completed)}
             # Page 1: "." and ".." first, then 16 pictures.
@@ -108,7 +122,10 @@ class GridFill(unittest.TestCase):
             for page in (2, 3, 2, 1):
                 before = grid_area(b)
                 completed = proc.trace_count(PAGE_COMPLETE)
-                b.tap("bracketright" if page > 1 and page not in pages else "bracketleft", hold=0.05)
+                if page > 1 and page not in pages:
+                    self.press(b, proc, "bracketright", 221)
+                else:
+                    self.press(b, proc, "bracketleft", 219)
                 self.assertTrue(b.wait_until(lambda: grid_area(b) != before, timeout=30), "page %d did not show" % page)
                 screen = self.settled(b, 60 * TIME_FACTOR, proc, completed)
                 if page in pages:
@@ -137,31 +154,32 @@ class GridFill(unittest.TestCase):
             b.move(*PARK)
             # Start-up decodes the first picture (seconds at this size) before the hooks listen.
             list_screen = self.settled(b, 60 * TIME_FACTOR)
-            b.tap("t", hold=0.05)
+            self.press(b, proc, "t", 84)
             # The page's frames come at once; its pictures take seconds each.
             self.assertTrue(b.wait_until(lambda: grid_area(b) != list_screen, timeout=30), "T did not show the grid")
             time.sleep(0.5)
             self.assertTrue(any(not cell_has_picture(b, n % 6, n // 6) for n in range(2, 18)),
                             "the page was complete before Esc: nothing was left to wait for")
-            start = time.time()
-            b.tap("Escape", hold=0.05)
-            self.assertTrue(b.wait_until(lambda: not proc.running, timeout=30 * TIME_FACTOR), "Esc did not end the shell")
-            took = time.time() - start
+            start = time.monotonic()
+            self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=60), "Esc did not end the shell")
+            took = time.monotonic() - start
             self.assertEqual(proc.exit_code(10), 0)
             # The shell's own account of its way out: the page still waited for cells when Esc was taken,
-            # and its shutdown (a message drain of about a second) did not wait for them; a decode of
-            # 6000 x 4000 takes longer than the whole drain. Wine's teardown of the process after it is
-            # left out: on a loaded machine it alone can take seconds.
+            # and its shutdown ended while decodes were still running: it let them go instead of waiting
+            # for them (a decode of 6000 x 4000 outlasts the shutdown's message drain of about a second).
             trace = shell_trace(proc)
             quit_at = trace_time(trace, "quit requested")
             shut_down_at = trace_time(trace, "shut down")
             self.assertIsNotNone(quit_at, "the shell's trace has no quit")
-            self.assertFalse(any("grid page complete" in line for line in trace[:quit_at[1]]),
+            self.assertIsNotNone(shut_down_at, "the shell's trace has no end of its shutdown")
+            self.assertFalse(any(PAGE_COMPLETE in line for line in trace[:quit_at[1]]),
                              "the page was complete before Esc: nothing was left to wait for")
-            shutdown = (shut_down_at[0] - quit_at[0]) / 1000.0
-            print("Esc during a fill: the shell's shutdown took %.2f s, the process ended after %.2f s" %
-                  (shutdown, took))
-            self.assertLess(shutdown, 2.0 * TIME_FACTOR)
+            let_go = re.search(r"decodes still running let go: (\d+)", trace[shut_down_at[1]])
+            self.assertIsNotNone(let_go, trace[shut_down_at[1]])
+            self.assertGreater(int(let_go.group(1)), 0, "the shutdown waited until no decode was running")
+            # For the record only: how long the way out took (Wine's teardown of the process included).
+            print("Esc during a fill: the shell's shutdown took %.2f s, the process ended after %.2f s; "
+                  "decodes let go: %s" % ((shut_down_at[0] - quit_at[0]) / 1000.0, took, let_go.group(1)))
 
 
 if __name__ == "__main__":

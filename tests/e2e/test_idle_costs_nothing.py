@@ -1,8 +1,9 @@
 """An idle Varnholt.exe costs next to nothing under Wine, and still answers at once.
 
 Left alone on the list, the shell draws a frame only when its clock turns: every process of its prefix
-together keeps a small fraction of one core busy (an unpaced loop kept more than one busy). A key, a
-right-click and the clock's next second still show within a few frames. The figures are printed.
+together keeps a small fraction of one core busy (an unpaced loop kept more than one busy). Yet it wakes
+for input, not only for its clock: a right-click and a key typed just after the clock turned show their
+effect before the clock turns again. The figures are printed, for the record.
 """
 import os
 import shutil
@@ -11,14 +12,14 @@ import tempfile
 import time
 import unittest
 
-from winebench import Bench, TIME_FACTOR, dist
+from winebench import Bench, dist
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_status_bar import HALF  # noqa: E402  (the half-size layout's label geometry)
 
 TITLE = "GAME"
 IDLE_CORES = 0.15      # an unpaced loop: 1.2 to 3.8
-ANSWER_SECONDS = 0.5   # from the input to the screen showing its effect, polling included
+CLOCK = (1780, 1030, 140, 30)  # the clock's place on the screen: its seconds turn once a second
 
 
 class IdleShell(unittest.TestCase):
@@ -40,6 +41,21 @@ class IdleShell(unittest.TestCase):
         changed = bench.wait_until(lambda: bench.region(*box).rgb != before, timeout=timeout, interval=0.005)
         return time.monotonic() - start if changed else None
 
+    def answers_before_the_clock_turns(self, bench, box, act, what):
+        """Waits for the clock to turn, does act() at once and waits until the screen box changes; fails
+        unless the clock still shows the same second then. A loop that waited for its clock's next turn
+        before it looked at the input would show both changes together. Returns the seconds it took."""
+        shown = bench.region(*CLOCK).rgb
+        self.assertTrue(bench.wait_until(lambda: bench.region(*CLOCK).rgb != shown, timeout=3, interval=0.005),
+                        "the clock did not turn")
+        second = bench.region(*CLOCK).rgb
+        took = self.seconds_until_changed(bench, box, act)
+        self.assertIsNotNone(took, "%s showed no effect" % what)
+        # Read after the box changed: the clock had not turned yet when the effect was already shown.
+        self.assertTrue(bench.region(*CLOCK).rgb == second,
+                        "%s showed its effect only with the clock's next turn (after %.2f s)" % (what, took))
+        return took
+
     def test_idle_shell_costs_nothing_and_answers_at_once(self):
         with Bench() as b:
             proc = b.start(dist("Varnholt.exe"), [], cwd=self.folder)
@@ -52,10 +68,6 @@ class IdleShell(unittest.TestCase):
             print("idle shell, cores busy (every process of its prefix, 6 s): %.4f" % cores)
             self.assertLess(cores, IDLE_CORES, "the idle shell keeps drawing")
 
-            clock = (1780, 1030, 140, 30)
-            turned = self.seconds_until_changed(b, clock, lambda: None, timeout=3)
-            self.assertIsNotNone(turned, "the clock did not turn")
-
             # THUMBNAILS first: the list is still where it starts, and its rows fill the box.
             point = HALF.label_hit_point(268, "THUMBNAILS")
 
@@ -66,20 +78,16 @@ class IdleShell(unittest.TestCase):
                 b.right_up()
 
             rows = (0, 100, 400, 400)
-            click = self.seconds_until_changed(b, rows, right_click)
-            print("right-click on THUMBNAILS to the grid shown: %s s" % click)
-            self.assertIsNotNone(click, "the right-click did not switch to the grid")
-            self.assertLess(click, ANSWER_SECONDS * TIME_FACTOR)
+            click = self.answers_before_the_clock_turns(b, rows, right_click, "a right-click on THUMBNAILS")
+            print("right-click on THUMBNAILS to the grid shown: %.3f s" % click)
 
             # T back to the list (its pause passes), then N, which has none: the list panel moves to the pointer.
             b.move(1500, 700)
             self.assertIsNotNone(self.seconds_until_changed(b, rows, lambda: b.tap("t", hold=0.05)),
                                  "T did not go back to the list")
             time.sleep(0.5)
-            key = self.seconds_until_changed(b, rows, lambda: b.tap("n", hold=0.05))
-            print("key N to the list moved: %s s" % key)
-            self.assertIsNotNone(key, "N did not move the list")
-            self.assertLess(key, ANSWER_SECONDS * TIME_FACTOR)
+            key = self.answers_before_the_clock_turns(b, rows, lambda: b.tap("n", hold=0.05), "the key N")
+            print("key N to the list moved: %.3f s" % key)
 
             b.move(1500, 700)
             self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end it")

@@ -39,6 +39,9 @@ PAN_X, PAN_Y = 0, 0
 PLAYER_PLACE = ((PAN_X + 0) * SCALE, min(-PAN_Y * SCALE, HEIGHT * SCALE - 600) + 0, 600, 600)
 RED, GREEN, YELLOW = (255, 0, 0), (0, 255, 0), (255, 255, 0)
 MEDIA_FOLDER = "my songs, vol 1"   # a space and a comma: Explorer must still get one folder
+# Two sounds whose names draw rows of clearly different lengths: which row holds which is read from the
+# screen, whatever order the file system lists them in.
+SHORT_TONE, LONG_TONE = "a tone.wav", "b much longer tone.wav"
 F7_LIST_DX = 494
 REST = (1000, 700)                 # a resting place for the pointer over the shell, away from every window
 
@@ -79,8 +82,8 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
             shutil.copy(dist(program), self.folder)
         media = os.path.join(self.folder, MEDIA_FOLDER)
         os.makedirs(os.path.join(media, "live"))
-        write_tone(os.path.join(media, "a tone.wav"))
-        write_tone(os.path.join(media, "b tone.wav"))
+        write_tone(os.path.join(media, SHORT_TONE))
+        write_tone(os.path.join(media, LONG_TONE))
 
     # -- looking -------------------------------------------------------------------------------------------
 
@@ -122,6 +125,14 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
             best = max(counts, key=counts.get)
             colours.append(best if counts[best] > 0 else None)
         return colours
+
+    def row_end(self, r, colour, pan_x=PAN_X, pan_y=PAN_Y):
+        """The rightmost frame column of list row r drawn in colour: where its name ends."""
+        shot = self.bench.screen()
+        pen = row_pen(r, pan_y)
+        inked = [x for x in range(pan_x + 10, pan_x + 10 + 170)
+                 if any(shot.pixel(*screen_of(x, y)) == colour for y in range(pen - 8, pen))]
+        return inked[-1] if inked else None
 
     def rows_of(self, colour):
         """Row numbers (from 1) shown in colour, "." and ".." (rows 1 and 2) left out."""
@@ -219,6 +230,10 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         files, folders = self.rows_of(GREEN), self.rows_of(YELLOW)
         self.ensure((len(files), len(folders)) == (2, 1), "media-rows", "expected two sounds and a folder")
         tone_row, live_row = files[0], folders[0]
+        ends = {r: self.row_end(r, GREEN) for r in files}
+        self.ensure(None not in ends.values() and len(set(ends.values())) == 2, "tone-rows",
+                    "the two sounds' rows do not end at different columns: %r" % ends)
+        tone_name = LONG_TONE if ends[tone_row] == max(ends.values()) else SHORT_TONE
         self.assertEqual(self.players(), {})
 
         # 2. F7 and the "F7" label: Explorer on the browsed folder, whose name (a space and a comma in it)
@@ -244,7 +259,7 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
                     "the second click started no player")
         first_player = self.players()
         (arguments,) = first_player.values()
-        self.assertIn(arguments, [[KEYWORD, self.encoded(name), "0"] for name in ("a tone.wav", "b tone.wav")])
+        self.assertEqual(arguments, [KEYWORD, self.encoded(tone_name), "0"], "the player got another file than the row shows")
         bench.wait_for_window(PLAYER_TITLE, timeout=30, predicate=lambda w: w.shown)
 
         # 4. P on the still selected sound starts another player on the same file, and a player window

@@ -1,9 +1,10 @@
 """End to end: the real Varnholt.exe under Wine on a private display, driven with real key presses.
 
 The shell's window appears at 0,0 at twice its logical size, the layout keys recreate it at their sizes,
-D minimises it and Esc ends the program with exit code 0 after its one-second message drain.
+D minimises it (as the shell itself sees its window) and Esc ends the program with exit code 0 after its one-second message drain.
 """
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -15,6 +16,10 @@ from winebench import Bench, dist
 SOURCE_DIR = winebench.SOURCE_DIR
 START_TIMEOUT = 30   # native seconds; the bench scales them under emulation
 ACT_TIMEOUT = 10
+# After Esc the shell leaves within its one-second drain; Wine's teardown of the process after that can take
+# many seconds on a loaded machine. A deadline for the exit code, not a measure of its speed.
+EXIT_TIMEOUT = 60
+CLICK_LINE = " click at screen "  # the shell's trace line for a click it acts on
 
 
 def make_sample_folder():
@@ -43,6 +48,20 @@ class ShellSession:
             if self.bench.hold_key_until(key, lambda: condition(self.bench.window("GAME")), 2.0):
                 return True
         return False
+
+
+def window_seen_by_click(bench, process):
+    """Right-clicks where nothing clickable lies (id 0: it only puts the list panel back) and returns the
+    window rectangle (left, top, right, bottom) in the shell's trace line for that click: what the shell
+    itself reads of its window."""
+    seen = process.trace_count(CLICK_LINE)
+    found = bench.right_click_until((1500, 1000), lambda: process.trace_count(CLICK_LINE) > seen, tries=10, wait=2)
+    assert found, "the shell took no right-click"
+    with open(process.trace_path, "r", errors="replace") as f:
+        clicks = [line for line in f if CLICK_LINE in line]
+    window = re.search(r" in window (-?\d+),(-?\d+)-(-?\d+),(-?\d+),.*: id 0 under", clicks[seen])
+    assert window, clicks[seen]
+    return tuple(int(v) for v in window.groups())
 
 
 def size_is(width, height):
@@ -75,7 +94,7 @@ class SpineOnFullHdDesktop(unittest.TestCase):
 
         self.bench.key_down("Escape")
         pressed = time.monotonic()
-        code = shell.process.exit_code(ACT_TIMEOUT + 5)
+        code = shell.process.exit_code(EXIT_TIMEOUT)
         ended = time.monotonic()
         self.bench.key_up("Escape")
         self.assertEqual(code, 0)
@@ -84,11 +103,17 @@ class SpineOnFullHdDesktop(unittest.TestCase):
 
     def test_d_minimises_the_window(self):
         # With no window manager on the bench's display an X window cannot be iconified: Wine marks the
-        # window minimised but the X window stays mapped (the Windows-side window test checks IsIconic).
+        # window minimised but the X window stays mapped. The shell's own view of its window shows it: a
+        # right-click's trace line gives the window rectangle the shell reads for the cursor's mapping, and
+        # a minimised window has left the desktop (Windows parks it at -32000, -32000).
         shell = ShellSession(self.bench, self.folder)
-        self.bench.key_down("d")
-        time.sleep(1.0)
-        self.bench.key_up("d")
+        self.assertTrue(shell.process.wait_past_first_frames(self.bench), "the shell did not draw its first frames")
+        self.assertEqual(window_seen_by_click(self.bench, shell.process), (0, 0, 1920, 1080))
+        self.assertTrue(self.bench.hold_key_until("d", lambda: shell.process.trace_count("key 68 down") > 0,
+                                                  ACT_TIMEOUT), "the shell never took the D key")
+        left, top, right, bottom = window_seen_by_click(self.bench, shell.process)
+        self.assertTrue(right <= 0 and bottom <= 0,
+                        "after D the shell's window is still at %d,%d-%d,%d" % (left, top, right, bottom))
         # The shell goes on running and answering keys: F6 makes the window anew at 1280 x 960.
         self.assertTrue(shell.process.running)
         self.assertTrue(shell.press_until("F6", size_is(1280, 960)), self.bench.window("GAME"))
@@ -104,7 +129,7 @@ class SpineOnOddDesktop(unittest.TestCase):
             # 1365x767 gives a logical 681x382, and twice that.
             self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1362, 764))
             bench.key_down("Escape")
-            code = shell.process.exit_code(ACT_TIMEOUT + 5)
+            code = shell.process.exit_code(EXIT_TIMEOUT)
             bench.key_up("Escape")
             self.assertEqual(code, 0)
 

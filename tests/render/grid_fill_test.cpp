@@ -19,6 +19,7 @@
 #include "shell/render/screens.h"
 #include "shell/thumbnails/decode_pool.h"
 #include "tests/render/screen_fixtures.h"
+#include "tests/support/hang_watch.h"
 #include "tests/support/sequential_grid.h"
 #include "tests/support/shell_fixture.h"
 
@@ -423,9 +424,9 @@ TEST_F(GridFillTest, EscapeDuringAFillEndsTheRunWithoutWaitingForADecode) {
   App.KeyState[27] = 1;
   ASSERT_EQ(RunFrame(), 1);
   ASSERT_EQ(RunFrame(), 0);
-  const auto start = std::chrono::steady_clock::now();
-  ShutDown();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // The held decodes end only when the gate opens: a shutdown that waited for them would not return.
+  EXPECT_TRUE(ReturnsWhileHeld([] { ShutDown(); }, [this] { gate->Open(); }))
+      << "the shutdown waited for a held decode";
   EXPECT_EQ(App.Thumbnails, nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/thumbnails/cell_decode.h"
 #include "shell/thumbnails/decode_budget.h"
 #include "shell/thumbnails/decode_pool.h"
+#include "tests/support/hang_watch.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
@@ -239,10 +240,11 @@ TEST(DecodePool, StoppingDuringALongDecodeDoesNotWaitWhenToldNotTo) {
   pool->Submit(CellJob{"b", "", 60, 0});
   pool->Submit(CellJob{"c", "", 60, 0});
   gate->AwaitArrivals(2);
-  const auto start = std::chrono::steady_clock::now();
-  pool->Stop(false);
-  pool.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // The two decodes end only when the gate opens: a stop that waited for them would not return.
+  EXPECT_TRUE(ReturnsWhileHeld([&pool] {
+    pool->Stop(false);
+    pool.reset();
+  }, [gate] { gate->Open(); })) << "the pool waited for a held decode";
   // The let-go workers finish into nothing; their shared state outlives the pool.
   gate->Open();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

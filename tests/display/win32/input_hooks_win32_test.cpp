@@ -177,9 +177,14 @@ TEST(SystemServicesTest, CursorAndDesktopAreTheSystemsOwn) {
   ReadCursorScreenPosition(&x, &y);
   EXPECT_EQ(x, 123);
   EXPECT_EQ(y, 45);
-  EXPECT_EQ(DesktopWidth(), GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(DesktopHeight(), GetSystemMetrics(SM_CYSCREEN));
-  EXPECT_GT(DesktopWidth(), 0);
+  // The desktop is the bench's display, whose size the bench names (tests/bench/winebench.py).
+  char size[32] = {};
+  int width = 0, height = 0;
+  ASSERT_GT(GetEnvironmentVariableA("VARNHOLT_BENCH_DESKTOP", size, sizeof size), 0u)
+      << "run under the Wine bench (tests/bench/wine-exec), which names its display's size";
+  ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2) << size;
+  EXPECT_EQ(DesktopWidth(), width);
+  EXPECT_EQ(DesktopHeight(), height);
   int left = 1, top = 1, right = 1, bottom = 1;
   ReadWindowRect(nullptr, &left, &top, &right, &bottom);
   EXPECT_EQ(left | top | right | bottom, 0);

@@ -169,10 +169,59 @@ TEST_F(SharedShellWindowTest, OnlyExactScreenSaverAndMonitorPowerCommandsAreRefu
   EXPECT_TRUE(IsWindow(window));
 }
 
+// The loop may be idle, drawing nothing, when the window is shown, uncovered, resized or activated: those
+// messages ask it for a frame that puts the screen back; others do not.
+TEST_F(SharedShellWindowTest, ShowingUncoveringResizingAndActivatingAskForAFrame) {
+  HWND window = Window();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    int32_t asks;
+  };
+  const Case cases[] = {
+      {"WM_ACTIVATE", WM_ACTIVATE, WA_ACTIVE, 0, 1},
+      {"WM_PAINT", WM_PAINT, 0, 0, 1},
+      {"WM_SIZE", WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240), 1},
+      {"WM_SHOWWINDOW", WM_SHOWWINDOW, TRUE, 0, 1},
+      {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE, 16, MAKELPARAM(1920, 1080), 1},
+      {"WM_MOUSEMOVE", WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0},
+      {"WM_KEYDOWN", WM_KEYDOWN, 'T', 0, 0},
+      {"WM_TIMER", WM_TIMER, 1, 0, 0},
+      {"WM_NULL", WM_NULL, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    App.WindowNeedsFrame = 0;
+    SendMessageA(window, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(App.WindowNeedsFrame, c.asks) << c.name;
+  }
+}
+
+// Painting itself is the default procedure's: the uncovered area is validated, or the system would send
+// WM_PAINT again and again.
+TEST_F(SharedShellWindowTest, PaintValidatesTheUncoveredArea) {
+  HWND window = Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(InvalidateRect(window, nullptr, FALSE));
+  App.WindowNeedsFrame = 0;
+  ASSERT_TRUE(UpdateWindow(window));  // sends WM_PAINT now
+  EXPECT_EQ(App.WindowNeedsFrame, 1);
+  EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+}
+
+// The default procedure would give an activated window the keyboard focus; the shell's answers without it.
 TEST_F(SharedShellWindowTest, ActivationGetsNoDefaultProcessing) {
   HWND window = Window();
   ASSERT_NE(window, nullptr);
+  SetFocus(nullptr);
+  ASSERT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(ShellWindowProc(window, WM_ACTIVATE, WA_ACTIVE, 0), 0);
+  EXPECT_EQ(GetFocus(), nullptr);
+  // What default processing would have done, as a check that the probe can see it.
+  DefWindowProcA(window, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), window);
 }
 
 TEST_F(ShellWindowTest, DestructionLeavesNoWindowContextOrClass) {
