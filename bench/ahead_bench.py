@@ -2,7 +2,7 @@
 (scripts/bench-ahead.sh runs this with the build before that work and the current one).
 
     python3 bench/ahead_bench.py --build before=DIR --build after=DIR --pictures DIR --photos DIR
-                                 --work DIR [--runs 3] [--peers FILE]
+                                 --work DIR [--runs 3] [--peers FILE] [--webp DIR] [--native FILE]
 
 Every figure is read from the trace (VARNHOLT_TRACE) of the real Varnholt.exe under Wine, not from a clock
 outside it: from the line of the key (or the right-button press) the shell took to the first frame it
@@ -18,6 +18,10 @@ Rows, for 18 JPEGs of 1600 x 1200 (--pictures) and 18 of 4000 x 3000 (--photos):
 and for the 4000 x 3000 photos the large preview (right-click on the first photo's thumbnail to the first
 frame presented with it), the first after start-up and a later one; and a page turn (]) in a folder of
 30,000 entries and in one of 300 (small JPEGs), each page turn after the one before had settled.
+With --webp, the T rows also for 18 WebP photos of 1600 x 1200, for the last build alone (a build from before
+the WebP codec shows empty cells); with --native (scripts/bench.sh's bench-native.json), the native decode of the
+same page as JPEG, WebP and AVIF beside them: the Windows programs carry no AVIF codec (AVIF goes to the imaging
+component, which Wine lacks), so an AVIF page is timed natively only.
 """
 import argparse
 import os
@@ -26,6 +30,7 @@ import subprocess
 import sys
 import time
 
+from report import read_native
 from winebench import Bench, TIME_FACTOR
 
 TITLE = "GAME"
@@ -250,16 +255,22 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--peers", help="peers_bench.py's output, for qimgv's cold pages")
+    parser.add_argument("--webp", help="a folder of 18 WebP photos of 1600 x 1200: the T rows for the last build")
+    parser.add_argument("--native", help="bench_native's JSON output, for the page decoded natively per kind")
     parser.add_argument("--figures", help="measure nothing: print the table of this earlier output")
     parser.add_argument("--rows", default="t,preview,turns,idle,memory", help="which rows to measure")
     args = parser.parse_args()
     builds = [entry.split("=", 1) for entry in args.build]
     if args.figures:
-        table(read_figures(args.figures), read_figures(args.peers), [name for name, _ in builds], args.runs)
+        table(read_figures(args.figures), read_figures(args.peers), [name for name, _ in builds], args.runs,
+              read_native(args.native) if args.native else {})
         return 0
     big = make_entries(os.path.join(args.work, "entries-30000"), 30000 - 2)
     small = make_entries(os.path.join(args.work, "entries-300"), 300 - 2)
     sets = (("1600", os.path.abspath(args.pictures)), ("4000", os.path.abspath(args.photos)))
+    t_sets = [(tag, folder, builds) for tag, folder in sets]
+    if args.webp:
+        t_sets.append(("webp", os.path.abspath(args.webp), builds[-1:]))
     figures = {}
 
     def figure(name, value, unit="ms"):
@@ -270,13 +281,13 @@ def main():
 
     rows = args.rows.split(",")
     # The builds alternate run by run, so that the machine's load falls on both alike.
-    for tag, folder in sets if "t" in rows else ():
+    for tag, folder, measured in t_sets if "t" in rows else ():
         for scenario, after_list in (("t_after_list", True), ("t_first_frame", False)):
-            results = {name: [] for name, _ in builds}
+            results = {name: [] for name, _ in measured}
             for _ in range(args.runs):
-                for name, build in builds:
+                for name, build in measured:
                     results[name].append(run_t(os.path.join(build, "Varnholt.exe"), folder, after_list))
-            for name, _ in builds:
+            for name, _ in measured:
                 got = [r for r in results[name] if r]
                 say("%s %s %s: %s" % (name, tag, scenario, ", ".join("%d ms in %d frames%s" % (
                     r[0], r[1], ", whole at once" if r[2] else "") for r in got)))
@@ -314,50 +325,66 @@ def main():
         for turn, mb in seen.items():
             figure("ahead_%s_memory_turn_%d" % (name, turn), mb, "MB")
 
-    table(figures, read_figures(args.peers), [name for name, _ in builds], args.runs)
+    table(figures, read_figures(args.peers), [name for name, _ in builds], args.runs,
+          read_native(args.native) if args.native else {})
     return 0
 
 
-def table(figures, peers, names, runs):
-    sets = (("1600", None), ("4000", None))
+SET_LABELS = {"1600": "1600x1200 x 18 JPEGs", "4000": "4000x3000 x 18 JPEGs", "webp": "1600x1200 x 18 WebPs"}
+
+
+def table(figures, peers, names, runs, native=None):
     say("")
     say("Work ahead of need (from the shell's trace: key -> the frame presenting the complete page; ms, medians)")
-    say("  %-52s" % "row" + "".join("%12s" % n for n in names) + "%12s" % "qimgv")
-    for tag, _ in sets:
-        qimgv = peers.get("peer_qimgv_page" if tag == "1600" else "peer_qimgv_4000_page")
+    say("  %-58s" % "row" + "".join("%12s" % n for n in names) + "%12s" % "qimgv")
+    for tag in ("1600", "4000", "webp"):
+        if tag == "webp" and not any(k.startswith("ahead_") and "_webp_" in k for k in figures):
+            continue
+        qimgv = peers.get("peer_qimgv_page" if tag == "1600" else "peer_qimgv_%s_page" % tag)
         for scenario, label in (("t_after_list", "T 1 s after the list appeared"),
                                 ("t_first_frame", "T on the first frame after start-up")):
             cells = "".join("%12s" % ("%.0f" % figures[k] if k in figures else "-")
                             for k in ("ahead_%s_%s_%s" % (n, tag, scenario) for n in names))
-            say("  %-52s%s%12s" % ("%s x 18 JPEGs: %s" % ("1600x1200" if tag == "1600" else "4000x3000", label), cells,
+            say("  %-58s%s%12s" % ("%s: %s" % (SET_LABELS[tag], label), cells,
                                    "%.0f" % (qimgv * 1000) if qimgv else "-"))
             cells = "".join("%12s" % ("%.0f" % figures[k] if k in figures else "-")
                             for k in ("ahead_%s_%s_%s_frames" % (n, tag, scenario) for n in names))
-            say("  %-52s%s" % ("  frames presented from the key to that one", cells))
-        cells = "".join("%12s" % ("%d/%d" % (figures.get("ahead_%s_%s_first_grid_frame_complete" % (n, tag), 0), runs))
+            say("  %-58s%s" % ("  frames presented from the key to that one", cells))
+        cells = "".join("%12s" % ("%d/%d" % (figures["ahead_%s_%s_first_grid_frame_complete" % (n, tag)], runs)
+                                  if "ahead_%s_%s_first_grid_frame_complete" % (n, tag) in figures else "-")
                         for n in names)
-        say("  %-52s%s" % ("  runs whose first grid frame held the whole page", cells))
+        say("  %-58s%s" % ("  runs whose first grid frame held the whole page", cells))
         if qimgv:
             after = figures.get("ahead_%s_%s_t_after_list" % (names[-1], tag))
-            say("  %-52s%12s%12s" % ("  %s / qimgv (target <= 0.80)" % names[-1], "",
+            say("  %-58s%12s%12s" % ("  %s / qimgv (target <= 0.80)" % names[-1], "",
                                      "%.2f" % (after / (qimgv * 1000)) if after else "-"))
+            first = figures.get("ahead_%s_%s_t_first_frame" % (names[-1], tag))
+            say("  %-58s%12s%12s" % ("  %s / qimgv, T on the first frame" % names[-1], "",
+                                     "%.2f" % (first / (qimgv * 1000)) if first else "-"))
+    if native:
+        say("  %-58s" % "the same 18 photos of 1600x1200 decoded to 140-pixel cells natively, one thread (ms):")
+        for kind, label in ((0, "JPEG (libjpeg-turbo)"), (1, "WebP (libwebp)"), (2, "AVIF (libavif + dav1d), native only *")):
+            value = native.get("BM_CellPageDecode/kind:%d" % kind)
+            say("  %-58s%12s" % ("  " + label, "%.0f" % value if value is not None else "-"))
+        say("  * the Windows programs carry no AVIF codec: they get AVIF only from the imaging component, which")
+        say("    Wine lacks, so no AVIF page is timed under Wine")
     for key, label in (("preview_first", "large preview 4000x3000, first after start-up"),
                        ("preview_later", "large preview 4000x3000, a later one")):
-        say("  %-52s%s" % (label, "".join("%12s" % ("%.0f" % figures[k] if k in figures else "-")
+        say("  %-58s%s" % (label, "".join("%12s" % ("%.0f" % figures[k] if k in figures else "-")
                                           for k in ("ahead_%s_%s" % (n, key) for n in names))))
     for tag in ("30000", "300"):
-        say("  %-52s%s" % ("page turn (]) in a folder of %s entries" % tag, "".join(
+        say("  %-58s%s" % ("page turn (]) in a folder of %s entries" % tag, "".join(
             "%12s" % ("%.0f" % figures[k] if k in figures else "-") for k in ("ahead_%s_turn_%s" % (n, tag) for n in names))))
     for key, label, digits in (("idle_cores", "idle list, cores busy (its prefix)", 3),
                                ("idle_fps", "idle list, frames a second", 2),
                                ("memory_turn_10", "resident MB after 10 page turns (30,000 entries)", 0),
                                ("memory_turn_120", "  after 120", 0), ("memory_turn_240", "  after 240", 0)):
-        say("  %-52s%s" % (label, "".join("%12s" % ("%.*f" % (digits, figures[k]) if k in figures else "-")
+        say("  %-58s%s" % (label, "".join("%12s" % ("%.*f" % (digits, figures[k]) if k in figures else "-")
                                           for k in ("ahead_%s_%s" % (n, key) for n in names))))
     for n in names:
         big_turn, small_turn = figures.get("ahead_%s_turn_30000" % n), figures.get("ahead_%s_turn_300" % n)
         if big_turn and small_turn:
-            say("  %-52s%12.2f" % ("  %s: 30,000 / 300 (target <= 1.5)" % n, big_turn / small_turn))
+            say("  %-58s%12.2f" % ("  %s: 30,000 / 300 (target <= 1.5)" % n, big_turn / small_turn))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
     python3 bench/peers_bench.py --pictures DIR [--runs 3] [--only NAME] [--tag TAG]
 
 Each peer starts on a private display of the bench's size with an empty cache and configuration (a fresh
-HOME and XDG folders every run) on the benchmark's 18 JPEGs in its thumbnail view: qimgv on the folder (it
+HOME and XDG folders every run) on the benchmark's 18 JPEGs (or WebPs) in its thumbnail view: qimgv on the folder (it
 opens in its folder view), nsxiv -t and feh -t on the files. The page counts as shown at the last change
 of the screen before it stays still for 2 s, timed from the start of the program; the figure is the median
 of the runs. Prints "figure peer_<name>_page <seconds> s" lines (peer_<name>_<tag>_page with --tag, for
@@ -25,7 +25,7 @@ QUIET = 2.0
 
 
 def commands(pictures):
-    files = sorted(os.path.join(pictures, name) for name in os.listdir(pictures) if name.endswith(".jpg"))
+    files = sorted(os.path.join(pictures, name) for name in os.listdir(pictures) if name.endswith((".jpg", ".webp")))
     return [("qimgv", ["qimgv", pictures]), ("nsxiv", ["nsxiv", "-t"] + files), ("feh", ["feh", "-t"] + files)]
 
 

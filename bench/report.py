@@ -35,6 +35,10 @@ NATIVE = [
     ("BM_PreviewFrame/step_x100:25/follow:3", "large preview 4000x3000, step 0.25, follow 3"),
     ("BM_GridRebuild", "grid rebuild, 18 BMPs of 1600x1200, cell 140"),
     ("BM_GridDecodeSum", "sum of the 18 bare decodes (fake decoder)"),
+    # The same 18 photos of 1600x1200 in each kind, probed and decoded to 140-pixel cells one after another.
+    ("BM_CellPageDecode/kind:0", "cell page, 18 JPEG photos 1600x1200 (libjpeg-turbo)"),
+    ("BM_CellPageDecode/kind:1", "cell page, 18 WebP photos 1600x1200 (libwebp)"),
+    ("BM_CellPageDecode/kind:2", "cell page, 18 AVIF photos 1600x1200 (libavif+dav1d)"),
 ]
 
 # The Windows program's screens, and two checks of the method that are no screens.

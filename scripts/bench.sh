@@ -38,22 +38,8 @@ rounds=${BENCH_ROUNDS:-3}
 status=0
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# 1. Native: Google Benchmark, medians of five repetitions in random order.
-native_json=$native_dir/bench-native.json
-rm -f "$native_json"
-echo "bench: building the native benchmark in $native_dir" >&2
-if cmake -S "$root" -B "$native_dir" --preset native >/dev/null &&
-   cmake --build "$native_dir" -j8 --target bench_native >/dev/null; then
-  echo "bench: running the native benchmark (about 30 s)" >&2
-  "$native_dir/bench_native" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-    --benchmark_format=json --benchmark_out="$native_json" >/dev/null 2>&1 || status=1
-else
-  echo "bench: the native benchmark did not build" >&2
-  status=1
-fi
-
-# 2. The pictures the Windows program decodes: 18 JPEGs of 1600 x 1200 with photo-like detail, made once.
+# 1. The pictures: 18 JPEGs of 1600 x 1200 with photo-like detail, made once, and the same photos as WebP and
+# AVIF files (scripts/bench-kinds.sh), which the native page decodes and the WebP page of the shell read.
 pictures=$win_dir/bench-pictures
 mkdir -p "$pictures"
 missing=()
@@ -64,6 +50,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "bench: making ${#missing[@]} test pictures" >&2
   printf '%s\n' "${missing[@]}" | xargs -P 4 -I{} \
     convert -seed {} -size 1600x1200 plasma:fractal -quality 90 "$pictures/photo_{}.jpg"
+fi
+webp_pictures=$win_dir/bench-webp
+kinds=$win_dir/bench-kinds
+bash "$root/scripts/bench-kinds.sh" "$pictures" "$webp_pictures" "$kinds" || status=1
+
+# 2. Native: Google Benchmark, medians of five repetitions in random order.
+native_json=$native_dir/bench-native.json
+rm -f "$native_json"
+echo "bench: building the native benchmark in $native_dir" >&2
+if cmake -S "$root" -B "$native_dir" --preset native >/dev/null &&
+   cmake --build "$native_dir" -j8 --target bench_native >/dev/null; then
+  echo "bench: running the native benchmark (about 30 s)" >&2
+  BENCH_CODEC_PICTURES=$kinds "$native_dir/bench_native" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$native_json" >/dev/null 2>&1 || status=1
+else
+  echo "bench: the native benchmark did not build" >&2
+  status=1
 fi
 
 # The grid's memory figures decode a page of 18 copies of one 6000 x 4000 picture, made here once.
@@ -116,6 +120,8 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
     --pictures "$pictures" >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
   PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
     --pictures "$photos" --only qimgv --tag 4000 >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
+  PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
+    --pictures "$webp_pictures" --only qimgv --tag webp >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
   grep '^[a-z]*: cold page' "$shell_out" | sed 's/^/  peers: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2
@@ -224,5 +230,5 @@ python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pai
 
 # 6. The grid's work ahead of need, beside the build before it (its own table).
 echo
-BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" | grep -v '^figure ' || status=1
+BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" "$native_json" | grep -v '^figure ' || status=1
 exit $status
