@@ -110,8 +110,8 @@ class PlayerEndToEnd(unittest.TestCase):
         self.bench.move(w.x + 200, w.y + 200)
         for key in ("F10", "Right", "Down", "Return"):
             self.bench.tap(key)
-        box = self.bench.wait_for_window("Copyright", timeout=20)
-        self.assertTrue(box.shown)
+        # Wine makes the box's X window before it maps it: wait for it shown, not merely made.
+        box = self.bench.wait_for_window("Copyright", timeout=20, predicate=lambda w: w.shown)
         self.assertTrue(proc.running)
         self.bench.move(box.x + box.width // 2, box.y + box.height // 2)
         self.bench.tap("Return")   # OK, the box's only button
