@@ -34,38 +34,8 @@ for arch in "${arches[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#unlicensed[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-
-# apt's source client needs a source entry. Derived from the machine's own entries for binary packages: the
-# same URIs, suites, components and options with the deb-src type, written where apt reads them and nowhere
-# else (one file for the deb822 entries, one for the one-line ones).
-source_entries=/etc/apt/sources.list.d/varnholt-deb-src
-if ! apt-cache showsrc libjpeg-turbo 2>/dev/null | grep -q "^Version: .*$VERSION"; then
-  stanzas="" lines=""
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && [ "$file" != "$source_entries.sources" ] || continue
-    # Paragraph by paragraph: those whose Types include deb become deb-src.
-    stanzas+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
-                    /(^|\n)Types:[^\n]*[ \t]deb([ \t]|\n|$)/ {
-                      gsub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$file")
-    stanzas+=$'\n\n'
-  done
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] && [ "$file" != "$source_entries.list" ] || continue
-    lines+=$(sed -nE 's/^[ \t]*deb[ \t]+/deb-src /p' "$file")
-    lines+=$'\n'
-  done
-  printf '%s' "$stanzas" | $sudo tee "$source_entries.sources" >/dev/null
-  printf '%s' "$lines" | $sudo tee "$source_entries.list" >/dev/null
-  # An unrelated entry that fails to update must not stop the build; the look-up below decides.
-  $sudo apt-get update -qq || true
-fi
-debian_version=$(apt-cache showsrc libjpeg-turbo | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$VERSION-" | head -n 1)
-if [ -z "$debian_version" ]; then
-  echo "build-libjpeg-turbo: Debian offers no source of libjpeg-turbo $VERSION" >&2
-  exit 1
-fi
+source "$(dirname "$0")/debian-source.sh"
+debian_version=$(debian_source_version libjpeg-turbo "$VERSION") || exit 1
 
 for tool in nasm cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
   command -v "$tool" >/dev/null || { echo "build-libjpeg-turbo: $tool is missing (make deps)" >&2; exit 1; }
