@@ -23,9 +23,11 @@ Each Bench has its own prefix: low-level hooks see every input of a wineserver, 
 side must not share one. The prefix is a copy of a base prefix that is created once (wineboot takes from
 15 s natively to several minutes under emulation) in the cache folder ($VARNHOLT_WINE_CACHE, by default
 ~/.cache/varnholt) under a file lock, so that parallel tests build it only once. 64-bit programs get a base
-of their own (prefix-base-win64), made with the 64-bit loader alone. The copy hard-links the big
-files (the built-in DLLs, which nothing writes) and copies the small ones (registry, ini files), which Wine
-rewrites in place; it takes well under a second.
+of their own (prefix-base-win64), made with the 64-bit loader alone. The copy hard-links the big files
+under drive_c (the built-in DLLs and programs, which nothing writes) and copies everything else: above all
+the registry hives, which are large (system.reg is near a megabyte) and which a wineserver rewrites in place
+when the file has more than one link, so a linked hive would be one file written by every bench at once.
+The copy takes well under a second.
 
 Time-outs: every time-out given to the bench is in seconds as a native run would need them and is
 multiplied by TIME_FACTOR, which is larger when 32-bit programs run through a user-mode emulator (a kernel
@@ -449,7 +451,8 @@ def _wine_version():
         out = subprocess.run([wine_loader("") if not programs_are_64_bit() else "/usr/lib/wine/wine64", "--version"], capture_output=True, text=True, timeout=60).stdout
     except (OSError, subprocess.TimeoutExpired):
         out = ""
-    return out.strip() or "unknown"
+    # The layout tag retires bases whose hives were linked into every bench's prefix and so written by them.
+    return (out.strip() or "unknown") + " hives-copied"
 
 
 def _add_registry_values(user_reg):
@@ -494,9 +497,11 @@ _LINK_MIN_BYTES = 64 * 1024
 
 
 def copy_prefix(base, target):
-    """Copies a prefix: files of 64 KiB and more are hard links (DLLs, never written), smaller ones copies."""
+    """Copies a prefix: files of 64 KiB and more under drive_c are hard links (DLLs, never written); the
+    rest, the registry hives above all, are copies of their own."""
     for root, dirs, files in os.walk(base):
         rel = os.path.relpath(root, base)
+        may_link = rel == "drive_c" or rel.startswith("drive_c" + os.sep)
         out_dir = os.path.join(target, rel) if rel != "." else target
         os.makedirs(out_dir, exist_ok=True)
         for name in dirs + files:
@@ -507,7 +512,7 @@ def copy_prefix(base, target):
                 if name in dirs:
                     dirs.remove(name)  # os.walk does not descend into links; keep the lists consistent
             elif name in files:
-                if os.path.getsize(src) >= _LINK_MIN_BYTES:
+                if may_link and os.path.getsize(src) >= _LINK_MIN_BYTES:
                     try:
                         os.link(src, dst)
                         continue

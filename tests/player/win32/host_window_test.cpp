@@ -34,6 +34,16 @@ struct ErrorBox {
 std::vector<ErrorBox> ErrorBoxes;
 void RecordErrorBox(const wchar_t* text, const wchar_t* caption) { ErrorBoxes.push_back({text, caption}); }
 
+// The boxes' texts in ASCII for a failure message (an error code is all a box says).
+std::string BoxTexts() {
+  std::string texts;
+  for (const ErrorBox& box : ErrorBoxes) {
+    for (const wchar_t c : box.text) texts += c < 0x80 ? static_cast<char>(c) : '?';
+    texts += "; ";
+  }
+  return texts;
+}
+
 // Dispatches messages until `done` holds or the patience runs out; returns the final value of `done`.
 template <typename Predicate>
 bool PumpUntil(Predicate done, DWORD timeout_ms = PatienceMs) {
@@ -154,7 +164,7 @@ TEST_F(HostWindowTest, ReportIfFailedShowsOnlyNegativeResults) {
 TEST_F(HostWindowTest, WindowHostsTheControlAndConnectsTheSinkWithoutABox) {
   const HWND frame = create();
   ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(ErrorBoxes.empty()) << (ErrorBoxes.empty() ? "" : "box shown");
+  EXPECT_TRUE(ErrorBoxes.empty()) << "box shown: " << BoxTexts();
   EXPECT_FALSE(DrainFindingQuit());   // no failure end
 
   // The control, its player interface and the connected sink.
