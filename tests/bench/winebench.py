@@ -914,6 +914,7 @@ class Bench:
         _bench_count += 1
         self.number = _bench_count
         self._actions = None
+        self._timed_out_waits = 0
 
     # -- life cycle ---------------------------------------------------------------------------------------
 
@@ -1343,6 +1344,14 @@ class Bench:
         value = wait_until(checked, timeout, interval)
         self.log("waited %.2f s for %s: %s" % (time.monotonic() - started, getattr(predicate, "__qualname__", "?"),
                                               "held" if value else "timed out"))
+        if not value:
+            # A wait that a test goes on from (another try) leaves no screenshot of its own otherwise.
+            self._timed_out_waits += 1
+            with contextlib.suppress(Exception):
+                shot = os.path.join(artifacts_dir(), "bench%d-timed-out-wait%d.ppm" % (self.number,
+                                                                                        self._timed_out_waits))
+                self.screen().save(shot)
+                self.log("the screen as the wait ended: %s" % shot)
         return value
 
     def hold_key_until(self, name, condition, timeout, interval=0.1):
