@@ -20,7 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 programs=dist
 loader=wine
-base_name=prefix-base
+base_name=wine-base
 if [ "$(bash scripts/windows-test-preset.sh)" = win64 ]; then
   # This kernel runs no 32-bit programs: 32-bit Wine would crawl through an emulator. Run the x86_64 build
   # of the same sources in 64-bit Wine instead.
@@ -29,7 +29,7 @@ if [ "$(bash scripts/windows-test-preset.sh)" = win64 ]; then
   programs=build/win64
   loader=/usr/lib/wine/wine64
   # The test bench's base prefix for 64-bit programs, made with the 64-bit loader alone.
-  base_name=prefix-base-win64
+  base_name=wine-base-win64
 fi
 for program in Varnholt.exe kelvo.exe; do
   if [ ! -f "$programs/$program" ]; then

@@ -23,7 +23,7 @@ Each Bench has its own prefix: low-level hooks see every input of a wineserver, 
 side must not share one. The prefix is a copy of a base prefix that is created once (wineboot takes from
 15 s natively to several minutes under emulation) in the cache folder ($VARNHOLT_WINE_CACHE, by default
 ~/.cache/varnholt) under a file lock, so that parallel tests build it only once. 64-bit programs get a base
-of their own (prefix-base-win64), made with the 64-bit loader alone. The copy hard-links the big files
+of their own (wine-base-win64), made with the 64-bit loader alone. The copy hard-links the big files
 under drive_c (the built-in DLLs and programs, which nothing writes) and copies everything else: above all
 the registry hives, which are large (system.reg is near a megabyte) and which a wineserver rewrites in place
 when the file has more than one link, so a linked hive would be one file written by every bench at once.
@@ -391,8 +391,10 @@ class WinProcess:
 # The base prefix
 
 def _base_name():
-    """The base prefix's folder name in the cache: one for 32-bit programs, one for 64-bit programs."""
-    return "prefix-base-win64" if programs_are_64_bit() else "prefix-base"
+    """The base prefix's folder name in the cache: one for 32-bit programs, one for 64-bit programs. Only
+    code that copies the hives makes and reads these; the earlier prefix-base folders had theirs written by
+    the benches, so they are never used again."""
+    return "wine-base-win64" if programs_are_64_bit() else "wine-base"
 
 
 _WINE32_LOADER = "/usr/lib/wine/wine"
@@ -451,8 +453,7 @@ def _wine_version():
         out = subprocess.run([wine_loader("") if not programs_are_64_bit() else "/usr/lib/wine/wine64", "--version"], capture_output=True, text=True, timeout=60).stdout
     except (OSError, subprocess.TimeoutExpired):
         out = ""
-    # The layout tag retires bases whose hives were linked into every bench's prefix and so written by them.
-    return (out.strip() or "unknown") + " hives-copied"
+    return out.strip() or "unknown"
 
 
 def _add_registry_values(user_reg):
@@ -464,33 +465,51 @@ def _add_registry_values(user_reg):
 
 def ensure_base_prefix(display):
     """Creates the base prefix once (under a lock) and returns its path. display: an X display for wineboot."""
+    with open(_base_lock_path(), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        return _ensure_base_prefix_locked(display)
+
+
+def copy_base_prefix(display, target):
+    """Copies the base prefix (made first if need be) to target. The copy holds the lock shared, so a base
+    being made anew (another Wine version) is never read half-removed or half-made."""
+    with open(_base_lock_path(), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        base = _ensure_base_prefix_locked(display)
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        copy_prefix(base, target)
+
+
+def _base_lock_path():
+    return os.path.join(cache_dir(), _base_name() + ".lock")
+
+
+def _ensure_base_prefix_locked(display):
     cache = cache_dir()
     name = _base_name()
     base = os.path.join(cache, name)
     version = _wine_version()
-    with open(os.path.join(cache, name + ".lock"), "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        ready = os.path.join(base, _READY_FILE)
-        if os.path.isfile(ready):
-            with open(ready) as f:
-                if f.read().strip() == version:
-                    return base
-        # Missing, unfinished or made by another Wine version: build it anew beside, then swap it in.
-        shutil.rmtree(base, ignore_errors=True)
-        work = tempfile.mkdtemp(prefix=name + ".", dir=cache)
-        prefix = os.path.join(work, "prefix")
-        home = os.path.join(cache, "home")
-        os.makedirs(home, exist_ok=True)
-        env = _wine_environment(prefix, display, home)
-        env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-        subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=3600, check=False)
-        _add_registry_values(os.path.join(prefix, "user.reg"))
-        with open(os.path.join(prefix, _READY_FILE), "w") as f:
-            f.write(version + "\n")
-        os.rename(prefix, base)
-        shutil.rmtree(work, ignore_errors=True)
-        return base
+    ready = os.path.join(base, _READY_FILE)
+    if os.path.isfile(ready):
+        with open(ready) as f:
+            if f.read().strip() == version:
+                return base
+    # Missing, unfinished or made by another Wine version: build it anew beside, then swap it in.
+    shutil.rmtree(base, ignore_errors=True)
+    work = tempfile.mkdtemp(prefix=name + ".", dir=cache)
+    prefix = os.path.join(work, "prefix")
+    home = os.path.join(cache, "home")
+    os.makedirs(home, exist_ok=True)
+    env = _wine_environment(prefix, display, home)
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
+    subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=3600, check=False)
+    _add_registry_values(os.path.join(prefix, "user.reg"))
+    with open(os.path.join(prefix, _READY_FILE), "w") as f:
+        f.write(version + "\n")
+    os.rename(prefix, base)
+    shutil.rmtree(work, ignore_errors=True)
+    return base
 
 
 _LINK_MIN_BYTES = 64 * 1024
@@ -944,9 +963,8 @@ class Bench:
         else:
             self._x11.XAutoRepeatOff(self._dpy)  # a held key is one key-down until the test releases it
         self._x11.XSync(self._dpy, 0)
-        base = ensure_base_prefix(self.display_name)
         self.prefix = os.path.join(self.folder, "prefix")
-        copy_prefix(base, self.prefix)
+        copy_base_prefix(self.display_name, self.prefix)
         home = os.path.join(self.folder, "home")
         os.makedirs(home)
         with open(os.path.join(home, ".asoundrc"), "w") as f:
