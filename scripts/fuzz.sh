@@ -26,8 +26,11 @@ mkdir -p "$build/logs" "$build/findings"
 fuzz() {
   local name=$1 seeds="$root/fuzz/corpus/$1" work="$build/corpus/$1"
   mkdir -p "$work" "$seeds"
-  # -max_len: the folder strings reach 2999 characters; -timeout: a single input taking 10 s is a hang.
-  "$build/$name" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+  # -max_len: the folder strings reach 2999 characters. -timeout: a few hundred bytes may claim a picture as
+  # large as the store takes (100 million pixels), which the codecs then rightly decode: under the sanitizer,
+  # with libFuzzer running such an input twice to look for leaks, on a loaded machine that took 18 s. A
+  # single input taking a minute is a hang.
+  "$build/$name" -max_total_time="$seconds" -max_len=8192 -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name-" "$work" "$seeds" >"$build/logs/$name.log" 2>&1
   echo $? >"$build/logs/$name.rc"
 }
