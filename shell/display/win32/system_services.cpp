@@ -30,6 +30,11 @@ void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom) 
 int DesktopWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int DesktopHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
+void ReadDesktopSize() {
+  App.ScreenWidth = DesktopWidth();
+  App.ScreenHeight = DesktopHeight();
+}
+
 void SleepMilliseconds(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
 
 void ShowFatalMessage(const char* text) {
