@@ -1,5 +1,5 @@
 // The few operating-system services the portable shell code asks for: window placement, cursor and window
-// geometry, desktop size, sleeping and the fatal message box.
+// geometry, desktop size and the fatal message box (the main loop's waits and pauses: frame_timing.cpp).
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
 #include "shell/display/win32/display_win32.h"
@@ -34,8 +34,6 @@ void ReadDesktopSize() {
   App.ScreenWidth = DesktopWidth();
   App.ScreenHeight = DesktopHeight();
 }
-
-void SleepMilliseconds(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
 
 void ShowFatalMessage(const char* text) {
   // The text is passed as data, never as a format.
