@@ -1,7 +1,6 @@
 #include "shell/app/layout_presets.h"
 
 #include "shell/app/app_state.h"
-#include "shell/display/display.h"
 
 namespace {
 
@@ -36,8 +35,3 @@ void PresetFrameSize(const LayoutPresetRow& row, int desktop_width, int desktop_
 }
 
 int FixedWidthFrame() { return App.LogicalWidth == FixedFrameWidth ? 1 : 0; }
-
-void ReadDesktopSize() {
-  App.ScreenWidth = DesktopWidth();
-  App.ScreenHeight = DesktopHeight();
-}

@@ -28,6 +28,3 @@ int HalfScreenSize(int desktopSize);
 // desktop, and the player opens within the desktop. Read from the width, not the preset: half of a
 // 2560-pixel desktop, or a whole 1280-pixel one, behaves the same.
 int FixedWidthFrame();
-
-// Samples the desktop size into App.ScreenWidth and App.ScreenHeight.
-void ReadDesktopSize();

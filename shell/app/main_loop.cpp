@@ -59,59 +59,25 @@ bool Pressed(int vk) { return App.KeyState[vk] == 1; }
 
 int32_t NextOfThree(int32_t mode) { return mode == 0 ? 1 : mode == 1 ? 2 : 0; }
 
-void SavePan() {
-  App.SavedPanX = App.PanX;
-  App.SavedPanY = App.PanY;
-}
-
-void RestorePan() {
-  App.PanX = App.SavedPanX;
-  App.PanY = App.SavedPanY;
-}
-
-// The grid forgets the list's pan (it comes back with the list) and loads its pictures anew.
-void SwitchToGrid() {
-  App.ListView = 0;
-  App.PreviewOpen = 0;
-  App.GridRedraw = 1;
-  SavePan();
-  App.PanX = App.PanY = 0;
-  App.PictureLoaded = 0;
-  AskForGridPage();
-}
-
-void SwitchToList() {
-  App.ListView = 1;
-  App.PreviewOpen = 0;
-  App.GridRedraw = 0;
-  RestorePan();
-  ShowSelectedPicture();
-  ComposeListBackdrop();
-}
-
 // T: list -> grid, grid -> list; nothing while the large preview is open.
 void ToggleViewByKey() {
   if (App.ListView == 1) {
     // The page starts at the selection (set again below): known now, so that its cells are asked for
     // before the pause.
     App.GridStart = App.Selection;
-    SwitchToGrid();
+    EnterScreen(ScreenEntry::GridFromList);
     SleepMilliseconds(180);
   } else if (App.PreviewOpen == 0) {
-    SwitchToList();
+    EnterScreen(ScreenEntry::List);
     SleepMilliseconds(180);
   }
   App.GridStart = App.Selection;
 }
 
-// The "THUMBNAILS" label: the same switch with a rescan and without sleeping.
+// The "THUMBNAILS" label: the same switch with the folder read again and without sleeping.
 void ToggleViewByButton() {
-  Rescan();
   App.GridStart = App.Selection;
-  if (App.ListView == 0)
-    SwitchToList();
-  else
-    SwitchToGrid();
+  EnterScreen(App.ListView == 0 ? ScreenEntry::List : ScreenEntry::GridFromList, FolderReread::Yes);
 }
 
 void EarlyKeys() {
@@ -197,25 +163,19 @@ void DispatchButton(int32_t id) {
   switch (id) {
     case 0:
       // Empty space below the status-bar band: back to the list without reloading the picture.
-      if (CursorCellY(App.MainWindow) < App.LogicalHeight - 30) {
-        RestorePan();
-        App.ListView = 1;
-        App.PreviewOpen = 0;
-        App.GridRedraw = 0;
-        Rescan();
-        App.PictureLoaded = 0;
-        ComposeListBackdrop();
-      }
+      if (CursorCellY(App.MainWindow) < App.LogicalHeight - 30)
+        EnterScreen(ScreenEntry::ListKeepingPicture, FolderReread::Yes);
       break;
     case ButtonThumbnails:
       ToggleViewByButton();
       break;
     case ButtonBracketLeft:
     case ButtonBracketRight:
+      // From the list, the grid is entered before the pause, and the page the label turns to decodes
+      // through it; the label's own page turn follows.
       if (App.ListView == 1) {
-        SavePan();
-        App.PanX = App.PanY = 0;
-        AskForGridPage(id == ButtonBracketLeft ? PageBackStart() : PageForwardStart());
+        EnterScreen(ScreenEntry::GridFromList, FolderReread::No,
+                    id == ButtonBracketLeft ? PageBackStart() : PageForwardStart());
         SleepMilliseconds(180);
       }
       if (id == ButtonBracketLeft)
@@ -225,7 +185,8 @@ void DispatchButton(int32_t id) {
       SleepMilliseconds(480);
       break;
     case ButtonCenterCenter:
-      SavePan();
+      App.SavedPanX = App.PanX;
+      App.SavedPanY = App.PanY;
       App.PanX = App.LogicalWidth / 3;
       App.PanY = -(App.LogicalHeight / 3);
       ComposeListBackdrop();
@@ -252,8 +213,7 @@ void DispatchButton(int32_t id) {
     default:
       if (id >= ButtonThumbSize60 && id <= ButtonThumbSize400) {
         App.ThumbWidth = App.ThumbHeight = ThumbnailSizes[id - ButtonThumbSize60];
-        App.GridRedraw = 1;
-        AskForGridPage();
+        EnterScreen(ScreenEntry::GridPage);
       }
       // A list row or a thumbnail does nothing here.
       break;
@@ -287,16 +247,11 @@ void ApplyLayout(int preset) {
   // 8-10. The grid and the list backdrop must be drawn anew at the new size; the old page's waiting cells
   //       are not wanted.
   LeaveGridPage();
-  if (App.ListView == 0 && App.PreviewOpen == 0) {
-    App.GridRedraw = 1;
-    AskForGridPage();
-  }
+  if (ShownScreen() == Screen::Grid) EnterScreen(ScreenEntry::GridPage);
   App.PreviewShown = 0;
   std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);
-  if (App.ListView == 1) {
-    ShowSelectedPicture();
-    ComposeListBackdrop();
-  }
+  // The panel was put back at 0 above, so the list comes back there.
+  if (ShownScreen() == Screen::List) EnterScreen(ScreenEntry::List);
 }
 
 int RunFrame() {
@@ -330,13 +285,7 @@ int RunFrame() {
   // 11.
   MiddleKey();
   // 12. Any right-click anywhere closes the large preview, back to the grid.
-  if (App.ClickFlag == 1 && App.PreviewOpen == 1) {
-    App.ListView = 0;
-    App.PreviewOpen = 0;
-    App.GridRedraw = 1;
-    Rescan();
-    AskForGridPage();
-  }
+  if (App.ClickFlag == 1 && App.PreviewOpen == 1) EnterScreen(ScreenEntry::GridPage, FolderReread::Yes);
   // 13-14.
   PresentFrame();
   TRACE("presented: list %d, preview %d, selection %d, scroll %d, grid start %d", static_cast<int>(App.ListView),

@@ -33,8 +33,6 @@ enum : int32_t {
   ButtonEscape = 1200016,
 };
 
-// Switch to BrowsedFolder, ScanFolder, switch back to ProgramFolder.
+// Switch to BrowsedFolder, ScanFolder, switch back to ProgramFolder (the folder model's
+// RescanBrowsedFolder; the grid reads the folder through RescanBrowsedFolderIfChanged instead).
 void Rescan();
-// The grid's rescan: the same, but the folder is read again only when it may have changed since the last
-// read (a name added, removed or renamed); R and the folder changes always read it.
-void RescanIfChanged();

@@ -54,7 +54,6 @@ void ResizeBuffers(int width, int height) {
 // The folder model's rescan: a browsed folder that cannot be made current (it vanished, access denied)
 // lists as empty rather than silently listing whatever folder happens to be current.
 void Rescan() { RescanBrowsedFolder(); }
-void RescanIfChanged() { RescanBrowsedFolderIfChanged(); }
 
 int StartUp() {
   StartTrace();
@@ -105,12 +104,9 @@ int StartUp() {
     return 0;
   }
 
-  // 10.
+  // 10. The list is the screen entered at step 16, once its folder has been read.
   App.Loader.previewStep = 4.0f;
   App.PictureLoaded = 0;
-  App.ListView = 1;
-  App.PreviewOpen = 0;
-  App.GridRedraw = 0;
 
   // 11.
   Rescan();
@@ -123,10 +119,9 @@ int StartUp() {
   App.WindowX = App.WindowY = 0;
   ReadDesktopSize();
 
-  // 15-16.
+  // 15-16. The list, its panel at 0 (nothing saved yet) and the first entry's picture in its small preview.
   std::memset(App.ListBackdrop, 0, static_cast<size_t>(App.LogicalWidth) * App.LogicalHeight * 4);
-  ShowSelectedPicture();
-  ComposeListBackdrop();
+  EnterScreen(ScreenEntry::List);
   return 1;
 }
 

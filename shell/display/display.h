@@ -22,6 +22,10 @@ void ReadCursorScreenPosition(int* x, int* y);
 void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom);
 int DesktopWidth();    // SM_CXSCREEN
 int DesktopHeight();   // SM_CYSCREEN
+// The one reading of the desktop's size: App.ScreenWidth, App.ScreenHeight = DesktopWidth(),
+// DesktopHeight(). Taken at start-up, by every layout preset and when the display changes
+// (WM_DISPLAYCHANGE); everything else reads App.ScreenWidth and App.ScreenHeight.
+void ReadDesktopSize();
 void SleepMilliseconds(int milliseconds);
 // Waits until one display refresh period (the display's own rate, 60 Hz when it reports none) has passed
 // since the last call returned, without spinning: at most one frame per refresh.

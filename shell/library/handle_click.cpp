@@ -26,10 +26,8 @@ void ClickThumbnail(int entry) {
     App.Loader.overlayVisible = 1;
   }
   if (App.PictureLoaded == 1) {
-    App.PreviewOpen = 1;
     App.PreviewIndex = entry;
-    App.PanX = 0;
-    App.PanY = 0;
+    EnterScreen(ScreenEntry::LargePreview);
     App.ClickFlag = 0;
   }
 }
@@ -69,8 +67,7 @@ void HandleClick() {
   if (App.KeyState[KeyS] && App.ListView == 0 && App.PreviewOpen == 0) {
     int32_t id = HitUnderCursor();
     App.GridStart = ThumbnailEntry(IsThumbnailId(id) ? id : 0);
-    App.GridRedraw = 1;
-    AskForGridPage();
+    EnterScreen(ScreenEntry::GridPage);
     return;
   }
   // B. A right-click.

@@ -1,4 +1,4 @@
-// Changing the browsed folder (up, into an entry, the folder browser) and loading the selected picture.
+// Changing the browsed folder: up, into an entry, the folder browser.
 #include <cstdio>
 #include <cstring>
 
@@ -18,10 +18,8 @@ void CopyFolder(char* target, const char* source) {
 // What every folder change ends with: the grid's waiting cells dropped, a fresh listing from entry 1 on the
 // list screen, and a request for the main loop to rescan once more on its next pass.
 void ShowNewFolder() {
-  LeaveGridPage();
-  RescanBrowsedFolder();
+  EnterScreen(ScreenEntry::ListOfNewFolder, FolderReread::Yes);
   App.Selection = 1;
-  App.ListView = 1;
   App.RescanRequested = 1;
 }
 
@@ -73,28 +71,5 @@ void PickFolder() {
     // Cancelled, or an item with no file-system path: whatever the browser left in its buffer is not a
     // folder to list, so the fallback is used in every such case.
     CopyFolder(App.BrowsedFolder, App.FallbackFolder);
-  }
-}
-
-int LoadFromBrowsedFolder(const char* name) {
-  // Loading with some other folder current would show a same-named picture of that folder.
-  int loaded = 0;
-  if (SetCurrentFolder(App.BrowsedFolder)) loaded = App.Loader.LoadPicture(name, &App.PictureInfo);
-  SetCurrentFolder(App.ProgramFolder);
-  return loaded;
-}
-
-void ShowSelectedPicture() {
-  App.PreviewShown = 0;
-  // A rescan that found fewer entries leaves Selection where it was; slots above the count hold names
-  // of earlier listings, so such a selection shows no picture.
-  if (!IsListedEntry(App.Selection)) return;
-  const char* name = EntryName(App.FolderTable, App.Selection);
-  // Classification reads only the name, so it needs no change of directory.
-  App.Loader.ClassifyPicture(name, &App.PictureInfo);
-  if (App.Loader.accepted != 1) return;
-  if (LoadFromBrowsedFolder(name) == 1) {
-    App.PreviewShown = 1;
-    ComposeListBackdrop();
   }
 }

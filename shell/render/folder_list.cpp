@@ -4,7 +4,6 @@
 
 #include "shell/app/app_state.h"
 #include "shell/app/layout_presets.h"
-#include "shell/display/display.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/glyph_table.h"
 #include "shell/render/picture_drawing.h"
@@ -39,7 +38,7 @@ int UsableHeight() {
   const int scale = App.WindowScale;
   if (!FixedWidthFrame()) return frame_height + App.PanY - App.WindowY * scale;
   int usable = frame_height + App.PanY - App.WindowY * scale + (scale != 0 ? App.WindowY / scale : 0);
-  int excess = frame_height * scale + App.WindowY - DesktopHeight();
+  int excess = frame_height * scale + App.WindowY - App.ScreenHeight;
   if (excess > 0) usable -= excess;
   return usable;
 }
@@ -93,7 +92,7 @@ ListInputs CurrentListInputs() {
   inputs.height = App.LogicalHeight;
   inputs.scale = App.WindowScale;
   inputs.windowY = App.WindowY;
-  inputs.desktopHeight = FixedWidthFrame() ? DesktopHeight() : 0;  // UsableHeight reads it only there
+  inputs.desktopHeight = FixedWidthFrame() ? App.ScreenHeight : 0;  // UsableHeight reads it only there
   inputs.preset = App.LayoutPreset;
   inputs.columnMode = App.ListColumnMode;
   inputs.columnUnit = App.ListColumnUnit;

@@ -4,7 +4,6 @@
 
 #include "shell/app/app_state.h"
 #include "shell/app/layout_presets.h"
-#include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/picture_drawing.h"
@@ -58,8 +57,8 @@ void DrawLargePreview() {
       }
     } else {
       // The point the picture is centred on lies `follow` times as far from the middle as the cursor.
-      const float screen_width = static_cast<float>(full_width ? App.LogicalWidth : DesktopWidth());
-      const float screen_height = static_cast<float>(full_width ? App.LogicalHeight : DesktopHeight());
+      const float screen_width = static_cast<float>(full_width ? App.LogicalWidth : App.ScreenWidth);
+      const float screen_height = static_cast<float>(full_width ? App.LogicalHeight : App.ScreenHeight);
       const float middle_x = Single(Single(screen_width / 2.0f) / static_cast<float>(scale));
       const float middle_y = Single(Single(screen_height / 2.0f) / static_cast<float>(scale));
       const float half_x = full_width ? Single(Single(wp / 2.0f) / step) : sampled_width;

@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "shell/app/app_state.h"
-#include "shell/app/shell.h"
 #include "shell/app/trace.h"
-#include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/paths.h"
@@ -261,7 +259,7 @@ void DrawThumbnailGrid() {
   page.active = 0;
   CollectFinished();
   const GridShape shape = CurrentGridShape();
-  RescanIfChanged();
+  RescanBrowsedFolderIfChanged();
 
   // 4. The page: GridStart and the cells after it, up to the last entry.
   if (App.GridStart < 1) App.GridStart = 1;
@@ -326,7 +324,7 @@ void AskForGridPage(int first) {
   if (!App.Thumbnails || !App.ScreenBuffer) return;
   // The listing the rebuild will draw from: its own rescan finds nothing new unless a name changes in
   // between.
-  RescanIfChanged();
+  RescanBrowsedFolderIfChanged();
   const GridShape shape = CurrentGridShape();
   if (first < 1) first = 1;
   char folder[PathLimit];
@@ -401,24 +399,6 @@ int PageBackStart() {
   const GridShape shape = CurrentGridShape();
   const int start = App.GridStart - shape.columns * shape.rows;
   return start <= 0 ? 1 : start;
-}
-
-void PageForward() {
-  App.GridRedraw = 1;
-  App.ListView = 0;
-  App.PreviewOpen = 0;
-  App.GridStart = PageForwardStart();
-  AskForGridPage();
-  SleepMilliseconds(150);
-}
-
-void PageBack() {
-  App.GridRedraw = 1;
-  App.ListView = 0;
-  App.PreviewOpen = 0;
-  App.GridStart = PageBackStart();
-  AskForGridPage();
-  SleepMilliseconds(150);
 }
 
 void WaitForGridWork() {

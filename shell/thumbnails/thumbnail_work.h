@@ -66,6 +66,8 @@ class ThumbnailWork {
 
   // Tests and benchmarks: blocks until no decode waits or runs.
   void WaitIdle();
+  // Tests: the decodes waiting or running.
+  int Pending() { return pool_ ? pool_->Pending() : 0; }
   // Tests and benchmarks: joins the workers and forgets the cache and the keys on their way; the next
   // request starts the workers again.
   void Reset();

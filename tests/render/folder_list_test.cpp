@@ -2,6 +2,7 @@
 // with the small darkened preview.
 #include <vector>
 
+#include "shell/display/display.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
 #include "tests/render/screen_fixtures.h"
@@ -58,6 +59,7 @@ TEST_F(FolderListTest, RowsPerColumnFollowTheUsableHeight) {
     SetUp();
     Use(c.width, c.height, c.scale, c.preset);
     Fake.desktopHeight = c.desktop_height;
+    ReadDesktopSize();  // as a display change does
     App.WindowY = c.window_y;
     App.PanY = c.pan_y;
     AddFiles(c.rows + 2);

@@ -31,6 +31,7 @@ void ShellTest::TearDown() {
 void ShellTest::UseBuffers(int width, int height, int scale) {
   ResizeBuffers(width, height);
   App.WindowScale = scale;
+  ReadDesktopSize();
   size_t bytes = static_cast<size_t>(width) * height * 4;
   std::memset(App.ScreenBuffer, 0, bytes);
   std::memset(App.ViewBuffer, 0, bytes);

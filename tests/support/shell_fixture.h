@@ -14,8 +14,8 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Allocates the buffers at width x height (cleared) with the given WindowScale, and puts the fake
-  // window at 0,0 with the logical size times the scale.
+  // Allocates the buffers at width x height (cleared) with the given WindowScale, reads the fake desktop's
+  // size as start-up does, and puts the fake window at 0,0 with the logical size times the scale.
   void UseBuffers(int width, int height, int scale = 2);
   // Allocates the FolderTable storage, the picture store and the thumbnail work as StartUp does.
   void UseFolderAndPictureStore();

@@ -59,6 +59,11 @@ void ReadWindowRect(void*, int* left, int* top, int* right, int* bottom) {
 
 int DesktopWidth() { return Fake.desktopWidth; }
 int DesktopHeight() { return Fake.desktopHeight; }
+
+void ReadDesktopSize() {
+  App.ScreenWidth = DesktopWidth();
+  App.ScreenHeight = DesktopHeight();
+}
 void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
 void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
 void WakeMainLoop() { FakeWakes++; }

@@ -9,8 +9,6 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // (input.cpp), which queues it for the main loop and wakes it.
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
-// The auto-reset event behind WakeMainLoop; null when it could not be made (the loop then never idles).
-HANDLE MainLoopWakeEvent();
 
 // Presentation's record of its context (presentation.cpp): forgotten when a window and its context are
 // made, so that the first frame sets the GL state the draw needs; told the client size on WM_SIZE.

@@ -1,4 +1,5 @@
-// Holding frames to the display's refresh and waiting between frames, both without spinning.
+// The main loop's waits, all without spinning: each frame held to the display's refresh, the wait between
+// frames for something to change and the event that ends it, and the pauses after commands.
 //
 // The swap interval of 1 asked for at window creation holds SwapBuffers to the refresh where the driver
 // honours it; where it does not (software renderers, some drivers), the loop would otherwise draw as fast
@@ -72,6 +73,15 @@ void SleepOnTimer(LONGLONG ticks) {
 
 LONGLONG last_frame_start = 0;
 
+// The event the main loop waits on between frames when nothing changes: the input hooks' thread and the
+// picture workers set it, the loop's wait takes it (auto-reset: one pending wake-up, however many calls);
+// null when it could not be made (the loop then never idles).
+HANDLE MainLoopWakeEvent() {
+  // Made on first use; C++ makes the initialisation of a function's static safe across threads.
+  static const HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
 }  // namespace
 
 void HoldFramePeriod() {
@@ -81,9 +91,17 @@ void HoldFramePeriod() {
   last_frame_start = Now();
 }
 
+void WakeMainLoop() {
+  HANDLE event = MainLoopWakeEvent();
+  if (event) SetEvent(event);
+}
+
 void WaitForActivity(int timeout_ms) {
   HANDLE wake = MainLoopWakeEvent();
   const DWORD timeout = timeout_ms > 0 ? static_cast<DWORD>(timeout_ms) : 0;
   // MWMO_INPUTAVAILABLE: also a message that is already queued ends the wait, not only a new one.
   MsgWaitForMultipleObjectsEx(wake ? 1 : 0, wake ? &wake : nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
+
+// A command's pause: the main loop, and with it every window message of its thread, waits its length.
+void SleepMilliseconds(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }

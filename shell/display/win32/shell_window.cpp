@@ -185,11 +185,16 @@ LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       if (window == static_cast<HWND>(App.MainWindow)) NoteClientSize(LOWORD(lParam), HIWORD(lParam));
       App.WindowNeedsFrame = 1;
       break;
+    case WM_DISPLAYCHANGE:
+      // The desktop has a new size: what the screens place by it (the list's usable height at width 1280,
+      // the large preview's middle, the credit lines, the player's window) follows from the next frame.
+      ReadDesktopSize();
+      App.WindowNeedsFrame = 1;
+      break;
     case WM_PAINT:
     case WM_SHOWWINDOW:
-    case WM_DISPLAYCHANGE:
-      // Shown, uncovered or resized: the loop may be waiting with nothing else to draw, so the next frame
-      // puts the screen back. Painting itself (validating the area) is left to the default procedure.
+      // Shown or uncovered: the loop may be waiting with nothing else to draw, so the next frame puts the
+      // screen back. Painting itself (validating the area) is left to the default procedure.
       App.WindowNeedsFrame = 1;
       break;
     case WM_CLOSE:

@@ -1,5 +1,5 @@
 // The few operating-system services the portable shell code asks for: window placement, cursor and window
-// geometry, desktop size, sleeping and the fatal message box.
+// geometry, desktop size and the fatal message box (the main loop's waits and pauses: frame_timing.cpp).
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
 #include "shell/display/win32/display_win32.h"
@@ -30,7 +30,10 @@ void ReadWindowRect(void* window, int* left, int* top, int* right, int* bottom) 
 int DesktopWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int DesktopHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-void SleepMilliseconds(int milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
+void ReadDesktopSize() {
+  App.ScreenWidth = DesktopWidth();
+  App.ScreenHeight = DesktopHeight();
+}
 
 void ShowFatalMessage(const char* text) {
   // The text is passed as data, never as a format.

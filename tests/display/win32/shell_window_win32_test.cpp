@@ -199,6 +199,16 @@ TEST_F(SharedShellWindowTest, ShowingUncoveringResizingAndActivatingAskForAFrame
   }
 }
 
+// A display change is when the desktop's size is read again: what the screens place by it follows at once.
+TEST_F(SharedShellWindowTest, DisplayChangeReadsTheDesktopSizeAgain) {
+  HWND window = Window();
+  ASSERT_NE(window, nullptr);
+  App.ScreenWidth = App.ScreenHeight = -1;
+  SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  EXPECT_EQ(App.ScreenWidth, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(App.ScreenHeight, GetSystemMetrics(SM_CYSCREEN));
+}
+
 // Painting itself is the default procedure's: the uncovered area is validated, or the system would send
 // WM_PAINT again and again.
 TEST_F(SharedShellWindowTest, PaintValidatesTheUncoveredArea) {
