@@ -1,9 +1,11 @@
 #include "shell/pictures/picture_kinds.h"
 
+#include <cstring>
+
 #include "shell/pictures/byte_window.h"
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/header_readers.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -44,6 +46,19 @@ bool Decoded(const PictureKind& kind) { return kind.signature != nullptr; }
 const PictureKind* PictureKinds(int* count) {
   *count = static_cast<int>(sizeof Kinds / sizeof Kinds[0]);
   return Kinds;
+}
+
+void ExtensionOf(const char* name, char out[16]) {
+  out[0] = 0;
+  if (!name) return;
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return;
+  // At most 15 characters take part. A longer extension is cut, and a cut one is 15 characters long, so
+  // it can never equal one of the 3- and 4-letter extensions of the table.
+  size_t length = std::strlen(dot + 1);
+  if (length > 15) length = 15;
+  std::memcpy(out, dot + 1, length);
+  out[length] = 0;
 }
 
 const PictureKind* KindOfName(const char* name) {

@@ -47,6 +47,9 @@ struct PictureKind {
   PictureCodec codecs[KindCodecs];  // tried in order; CodecNone ends the list early
 };
 
+// The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
+// empty when the name has no '.'. out holds 16 bytes.
+void ExtensionOf(const char* name, char out[16]);
 // The row of a name's extension; null for a name no row knows.
 const PictureKind* KindOfName(const char* name);
 // The row of a type code; null for PictureTypeNone and unknown codes.

@@ -41,25 +41,6 @@ TextureLoader::TextureLoader()
 // The picture store belongs to the shell, which keeps it for the life of the process.
 TextureLoader::~TextureLoader() {}
 
-void ExtensionOf(const char* name, char out[16]) {
-  out[0] = 0;
-  if (!name) return;
-  const char* dot = std::strrchr(name, '.');
-  if (!dot) return;
-  // At most 15 characters take part. A longer extension is cut, and a cut one is 15 characters long, so
-  // it can never equal one of the 3- and 4-letter extensions of the type table.
-  size_t length = std::strlen(dot + 1);
-  if (length > 15) length = 15;
-  std::memcpy(out, dot + 1, length);
-  out[length] = 0;
-}
-
-int PictureFitsStore(int64_t picture_width, int64_t picture_height) {
-  if (picture_width <= 0 || picture_height <= 0) return 0;
-  // Both factors are below 2^31, so the product cannot overflow 64 bits.
-  return picture_width * picture_height <= PictureStorePixels ? 1 : 0;
-}
-
 int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
   const PictureKind* kind = KindOfName(name);
   *loaded = kind && kind->signature ? 1 : 0;

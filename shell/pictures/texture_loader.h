@@ -5,11 +5,9 @@
 #include <string>
 
 #include "shell/pictures/picture_kinds.h"
+#include "shell/pictures/picture_store_limit.h"
 
 constexpr int32_t PictureFormatRgba = 6408;  // GL_RGBA, without pulling in OpenGL headers
-// The picture store holds this many pixels; a larger picture is refused before anything is copied.
-constexpr int64_t PictureStorePixels = 100000000;
-constexpr int64_t PictureStoreBytes = PictureStorePixels * 4;
 
 struct PictureInfo {
   int32_t type;
@@ -78,14 +76,7 @@ class TextureLoader {
   std::string pendingPath;
 };
 
-// 1 when a picture of width x height pixels is a real size (both above 0) and fits the picture store.
-// Decoders check this as soon as the size is known, before they render or copy anything.
-int PictureFitsStore(int64_t width, int64_t height);
-
 // The type code of a name's extension and, in *loaded, whether pictures of that type are decoded (the kind
 // table of picture_kinds.h).
 int32_t PictureTypeOfName(const char* name, int32_t* loaded);
 
-// The text after the last '.' of name, cut to the 15 characters that take part in a comparison;
-// empty when the name has no '.'. out holds 16 bytes.
-void ExtensionOf(const char* name, char out[16]);
