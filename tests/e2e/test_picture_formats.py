@@ -9,21 +9,11 @@ are ".", "..", then the three pictures in the order the file system lists them; 
 cell by what it shows, not by its place.
 """
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import unittest
 
-from winebench import Bench, dist
-
-TITLE = "GAME"
-DESKTOP_W, DESKTOP_H = 1920, 1080
-WIDTH, HEIGHT, SCALE = 960, 540, 2
-CELL = 140
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-PARK = (1700, 950)
+from halfsize_shell import BLACK, PARK, PREVIEW_CENTRE, WHITE, HalfSizeShellTest, cell_corner, rgb, screen_of
 
 # The photo: stored 200 x 100, its left half red and its right half blue, tagged "turn a quarter clockwise".
 # Upright it is 100 x 200 with red on top.
@@ -31,24 +21,6 @@ RED, BLUE = (230, 20, 20), (20, 20, 230)
 # The PNG, 160 x 120: orange over green. The GIF, 120 x 90: purple over yellow, then a second frame all cyan.
 ORANGE, GREEN = (240, 140, 20), (20, 160, 60)
 PURPLE, YELLOW, CYAN = (160, 40, 200), (230, 200, 40), (40, 220, 220)
-
-
-def near(actual, expected, tolerance=30):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
-
-def screen_of(x, y):
-    """Centre of the screen block showing frame-buffer pixel (x, y)."""
-    return x * SCALE + SCALE // 2, (HEIGHT - 1 - y) * SCALE + SCALE // 2
-
-
-def cell_corner(k):
-    """Lower-left frame pixel of grid cell k (0-based, left to right, then down)."""
-    return CELL * (k % 6) + 10, HEIGHT - CELL * (k // 6) - CELL - 31
-
-
-def rgb(colour):
-    return "rgb(%d,%d,%d)" % colour
 
 
 def exif_orientation_segment(value):
@@ -95,33 +67,13 @@ PREVIEW_PROBES = {
     "png": [(0, 20, ORANGE), (0, -20, GREEN), (0, 40, BLACK)],
     "gif": [(0, 15, PURPLE), (0, -15, YELLOW), (0, 30, BLACK)],
 }
-PREVIEW_CENTRE = (477, 267)
 
 
-class PicturesShowUpright(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="varnholt-formats-", dir="/tmp")
-        make_fixture(self.folder)
-        self.bench = Bench(DESKTOP_W, DESKTOP_H).__enter__()
-        self.proc = self.bench.start(dist("Varnholt.exe"), [], cwd=self.folder)
-        self.bench.wait_for_window(TITLE, timeout=30, predicate=lambda w: w.shown)
-        self.bench.move(*PARK)
+class PicturesShowUpright(HalfSizeShellTest):
+    tag = "formats"
 
-    def tearDown(self):
-        self.bench.close()
-        shutil.rmtree(self.folder, True)
-
-    def expect(self, ok, what, tag):
-        if not ok:
-            shot = self.bench.save_screen(os.path.join(tempfile.gettempdir(), "varnholt-formats-%s.png" % tag))
-            self.fail("%s; see %s" % (what, shot))
-
-    def frame_pixel(self, x, y, shot=None):
-        return (shot or self.bench.screen()).pixel(*screen_of(x, y))
-
-    def shows(self, probes, x0, y0, shot):
-        return all(near(self.frame_pixel(x0 + dx, y0 + dy, shot), colour) if colour != BLACK
-                   else self.frame_pixel(x0 + dx, y0 + dy, shot) == BLACK for dx, dy, colour in probes)
+    def make_fixture(self, folder):
+        make_fixture(folder)
 
     def cells_of_pictures(self):
         """{picture: cell} when cells 2 to 4 show the three pictures upright (and cells 0, 1 are framed)."""
@@ -135,16 +87,6 @@ class PicturesShowUpright(unittest.TestCase):
                 if self.shows(probes, x, y, shot):
                     found[name] = k
         return found if len(found) == 3 else None
-
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        """Holds the right button at point until condition() holds (see test_screens.py for why a hold)."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
 
     def test_a_sideways_photo_a_png_and_a_gif_show_upright_in_the_grid_and_the_large_preview(self):
         # T shows the grid from entry 1.

@@ -9,20 +9,11 @@ they show, not by their place.
 """
 import os
 import shutil
-import struct
 import subprocess
 import tempfile
 import unittest
 
-from winebench import Bench, dist
-
-TITLE = "GAME"
-DESKTOP_W, DESKTOP_H = 1920, 1080
-WIDTH, HEIGHT, SCALE = 960, 540, 2
-CELL = 140
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-PARK = (1700, 950)
+from halfsize_shell import BLACK, PARK, PREVIEW_CENTRE, WHITE, HalfSizeShellTest, cell_corner, rgb, screen_of
 
 # 160 x 120 each: the lossy WebP red over blue; the lossless one transparent on its left half, green on its
 # right; the animation orange over purple, then all cyan; the AVIF yellow over teal.
@@ -30,22 +21,6 @@ RED, BLUE = (230, 20, 20), (20, 20, 230)
 GREEN = (20, 180, 60)
 ORANGE, PURPLE, CYAN = (240, 140, 20), (160, 40, 200), (40, 220, 220)
 YELLOW, TEAL = (230, 200, 40), (20, 140, 140)
-
-
-def near(actual, expected, tolerance=30):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
-
-def screen_of(x, y):
-    return x * SCALE + SCALE // 2, (HEIGHT - 1 - y) * SCALE + SCALE // 2
-
-
-def cell_corner(k):
-    return CELL * (k % 6) + 10, HEIGHT - CELL * (k // 6) - CELL - 31
-
-
-def rgb(colour):
-    return "rgb(%d,%d,%d)" % colour
 
 
 def halves(path, top, bottom, extra=()):
@@ -81,33 +56,13 @@ CELL_PROBES = {
 }
 EMPTY_PROBES = [(30, 30, BLACK), (70, 70, BLACK), (110, 100, BLACK)]
 PREVIEW_PROBES = [(0, 20, RED), (0, -20, BLUE), (0, 40, BLACK)]
-PREVIEW_CENTRE = (477, 267)
 
 
-class WebPicturesShow(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="varnholt-web-", dir="/tmp")
-        make_fixture(self.folder)
-        self.bench = Bench(DESKTOP_W, DESKTOP_H).__enter__()
-        self.proc = self.bench.start(dist("Varnholt.exe"), [], cwd=self.folder)
-        self.bench.wait_for_window(TITLE, timeout=30, predicate=lambda w: w.shown)
-        self.bench.move(*PARK)
+class WebPicturesShow(HalfSizeShellTest):
+    tag = "web"
 
-    def tearDown(self):
-        self.bench.close()
-        shutil.rmtree(self.folder, True)
-
-    def expect(self, ok, what, tag):
-        if not ok:
-            shot = self.bench.save_screen(os.path.join(tempfile.gettempdir(), "varnholt-web-%s.png" % tag))
-            self.fail("%s; see %s" % (what, shot))
-
-    def frame_pixel(self, x, y, shot=None):
-        return (shot or self.bench.screen()).pixel(*screen_of(x, y))
-
-    def shows(self, probes, x0, y0, shot):
-        return all(near(self.frame_pixel(x0 + dx, y0 + dy, shot), colour) if colour != BLACK
-                   else self.frame_pixel(x0 + dx, y0 + dy, shot) == BLACK for dx, dy, colour in probes)
+    def make_fixture(self, folder):
+        make_fixture(folder)
 
     def cells(self):
         """{picture: cell} when cells 2 to 5 show the three WebPs and one empty framed cell."""
@@ -123,15 +78,6 @@ class WebPicturesShow(unittest.TestCase):
             if k not in found.values() and self.shows(EMPTY_PROBES, x, y, shot):
                 found["avif"] = k
         return found if len(found) == 4 else None
-
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
 
     def test_each_webp_shows_in_the_grid_and_the_lossy_one_opens_large(self):
         self.bench.move(*PARK)
