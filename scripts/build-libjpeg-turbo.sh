@@ -70,25 +70,12 @@ install_licenses() {
 }
 
 build_one() {
-  local arch=$1 prefix build processor
+  local arch=$1 prefix build
   prefix=$(prefix_of "$arch")
   build="$cache/build/libjpeg-turbo-$VERSION-$arch"
-  case "$arch" in
-    i686) processor=i686 ;;
-    x86_64) processor=AMD64 ;;
-  esac
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  cat > "$build/toolchain.cmake" <<EOF
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR $processor)
-set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
-set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-EOF
+  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
   # The install prefix must be absolute: the Windows default (c:/...) makes configure fail.
   cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \

@@ -8,6 +8,8 @@
 #                                      prints its folder
 #   install_licenses SRC PREFIX FILE...
 #                                      copies the upstream licence files and debian/copyright into PREFIX/licenses
+#   write_mingw_toolchain ARCH FILE    writes the CMake toolchain file of the mingw-w64 compilers for ARCH
+#                                      (i686 or x86_64)
 cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -81,4 +83,22 @@ install_licenses() {
     cp "$source_dir/$file" "$prefix/licenses/" || return 1
   done
   cp "$source_dir/debian/copyright" "$prefix/licenses/copyright"
+}
+
+write_mingw_toolchain() {
+  local arch=$1 file=$2 processor
+  case "$arch" in
+    i686) processor=i686 ;;
+    x86_64) processor=AMD64 ;;
+  esac
+  cat > "$file" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER $arch-w64-mingw32-gcc-posix)
+set(CMAKE_RC_COMPILER $arch-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$arch-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+TOOLCHAIN
 }
