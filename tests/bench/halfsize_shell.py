@@ -77,12 +77,7 @@ class HalfSizeShellTest(unittest.TestCase):
         return all(near(self.frame_pixel(x0 + dx, y0 + dy, shot), colour) if colour != BLACK
                    else self.frame_pixel(x0 + dx, y0 + dy, shot) == BLACK for dx, dy, colour in probes)
 
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        """Holds the right button at point until condition() holds (see test_screens.py for why a hold)."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
+    def right_click_until(self, point, condition):
+        """Right-clicks at point until the shell takes the press, then waits for condition() with the
+        pointer parked (the cursor cross is drawn where the pointer is)."""
+        return self.bench.right_click_until(point, condition, park=PARK, interval=0.2)

@@ -121,7 +121,7 @@ class InputNeverWaits(unittest.TestCase):
         taken = "click on the status bar's band or empty space: id %d" % FILL_BUTTON
         before = proc.trace_count(taken)
         self.assertTrue(bench.right_click_until(HALF.label_hit_point(FILL_LABEL_DX, "%dx%d" % (size, size)),
-                                                lambda: proc.trace_count(taken) > before, tries=5, wait=3),
+                                                lambda: proc.trace_count(taken) > before),
                         "the %dx%d label was not taken" % (size, size))
         lines = trace_lines(proc)
         click_at = [i for i, line in enumerate(lines) if taken in line][before]
