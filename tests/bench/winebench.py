@@ -546,8 +546,14 @@ def _ensure_base_prefix_locked(display):
     os.makedirs(home, exist_ok=True)
     env = _wine_environment(prefix, display, home)
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-    subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=3600, check=False)
+    made = subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=3600, check=False)
+    hives = [os.path.join(prefix, name) for name in ("system.reg", "user.reg", "userdef.reg")]
+    if made.returncode != 0 or not all(os.path.isfile(h) and os.path.getsize(h) > 0 for h in hives):
+        # Never marked ready: the next bench makes it again rather than every bench using a broken base.
+        shutil.rmtree(work, ignore_errors=True)
+        raise RuntimeError("making the base prefix failed (exit code %d%s)" % (
+            made.returncode, "" if made.returncode else ", registry hives missing"))
     _add_registry_values(os.path.join(prefix, "user.reg"))
     with open(os.path.join(prefix, _READY_FILE), "w") as f:
         f.write(version + "\n")

@@ -65,7 +65,10 @@ class WebPicturesShow(HalfSizeShellTest):
         make_fixture(folder)
 
     def cells(self):
-        """{picture: cell} when cells 2 to 5 show the three WebPs and one empty framed cell."""
+        """{picture: cell} when cells 2 to 5 show the three WebPs and one empty framed cell. A cell still
+        decoding shows black too: the page must be complete, with one picture that could not be read."""
+        if self.proc.trace_count("grid page complete") < 1 or self.proc.trace_count("cell decoded: no picture") < 1:
+            return None
         shot = self.bench.screen()
         if any(self.frame_pixel(*cell_corner(k), shot=shot) != WHITE for k in range(6)):
             return None

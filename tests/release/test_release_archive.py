@@ -23,6 +23,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import sys
 import unittest
 import zipfile
@@ -208,18 +209,34 @@ class ReleaseArchive(unittest.TestCase):
         preset = self.suffix   # the configure presets are named as the archives are
         with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
             (settings,) = [p for p in json.load(f)["configurePresets"] if p["name"] == preset]
-        folder = os.path.join(ROOT, "build", "release-rebuild-" + preset)
-        shutil.rmtree(folder, ignore_errors=True)
-        configure = ["cmake", "-S", ROOT, "-B", folder,
-                     "-DCMAKE_TOOLCHAIN_FILE=" + settings["toolchainFile"].replace("${sourceDir}", ROOT)]
+        # The second build is made as someone else would make it: from a copy of the sources at another
+        # path, and a day later (libfaketime), so that neither a path nor the build's date can reach the
+        # programs.
+        elsewhere = tempfile.mkdtemp(prefix="varnholt-rebuild-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        source = os.path.join(elsewhere, "another", "source")
+        tracked = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True, check=True).stdout
+        for name in (n.decode() for n in tracked.split(b"\0") if n):
+            if os.path.isfile(os.path.join(ROOT, name)):
+                os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+                shutil.copy2(os.path.join(ROOT, name), os.path.join(source, name))
+        folder = os.path.join(source, "build", "release-rebuild-" + preset)
+        configure = ["cmake", "-S", source, "-B", folder,
+                     "-DCMAKE_TOOLCHAIN_FILE=" + settings["toolchainFile"].replace("${sourceDir}", source)]
         configure += ["-D%s=%s" % item for item in settings["cacheVariables"].items()]
         jobs = os.environ.get("VARNHOLT_REBUILD_JOBS", str(os.cpu_count() or 2))
+        later = ["faketime", "-f", "+1d"] if shutil.which("faketime") else []
+        self.assertTrue(later, "faketime is missing (scripts/install-deps.sh installs it)")
         for command in (configure, ["cmake", "--build", folder, "-j", jobs, "--target", "Varnholt", "kelvo"]):
-            result = subprocess.run(command, capture_output=True, text=True)
+            result = subprocess.run(later + command, capture_output=True, text=True)
             self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
         out = os.path.join(folder, "dist")
-        made = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "dist.py"), folder, out],
-                              capture_output=True, text=True, check=True).stdout.strip()
+        # The copy is no checkout: the archive's time comes from the commit, as for any such folder.
+        commit_time = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True,
+                                     text=True, check=True).stdout.strip()
+        made = subprocess.run([sys.executable, os.path.join(source, "scripts", "dist.py"), folder, out],
+                              capture_output=True, text=True, check=True,
+                              env={**os.environ, "SOURCE_DATE_EPOCH": commit_time}).stdout.strip()
         with open(made, "rb") as f:
             again = f.read()
         if again != self.bytes:
@@ -227,7 +244,6 @@ class ReleaseArchive(unittest.TestCase):
                 differ = [info.filename for info in archive.infolist()
                           if archive.read(info) != self.files.get(info.filename)]
             self.fail("the second build's archive differs from %s in %r (kept in %s)" % (self.path, differ, made))
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
