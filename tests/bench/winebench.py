@@ -1401,9 +1401,13 @@ class Bench:
             raise TimeoutError("no window %r%s" % (title, " in the expected state" if predicate else ""))
         return found
 
-    def wait_until(self, predicate, timeout=20, interval=0.1):
+    def wait_until(self, predicate, timeout=20, interval=0.1, may_time_out=False):
         """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None).
-        Raises EmulatorFault when a program of the bench is stuck in the emulator's fault loop."""
+        Raises EmulatorFault when a program of the bench is stuck in the emulator's fault loop.
+
+        A wait meant to hold that times out saves the screen as it ended among the test's artifacts; one
+        that may time out by design (a look that is tried again, a settling) passes may_time_out and saves
+        nothing, since reading and writing a whole screen would stretch the time it is part of."""
         def checked():
             for proc in self._processes:
                 proc.raise_on_emulator_fault()
@@ -1412,7 +1416,7 @@ class Bench:
         value = wait_until(checked, timeout, interval)
         self.log("waited %.2f s for %s: %s" % (time.monotonic() - started, getattr(predicate, "__qualname__", "?"),
                                               "held" if value else "timed out"))
-        if not value:
+        if not value and not may_time_out:
             # A wait that a test goes on from (another try) leaves no screenshot of its own otherwise.
             self._timed_out_waits += 1
             with contextlib.suppress(Exception):
