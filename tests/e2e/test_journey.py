@@ -228,13 +228,15 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         self.ensure(bench.wait_until(self.explorer_windows, timeout=60), "f7-window",
                     "no Explorer window on %r; shown: %r" % (MEDIA_FOLDER, [w.title for w in bench.visible_windows()]))
         self.end_processes(self.explorers(), MEDIA_FOLDER)
-        seen = self.explorers()
-        # The label starts Explorer the same way, with the folder as its one argument (what explorers()
-        # matches). Its window is not waited for here: a second Wine file manager started right after the
-        # first was killed does not always open a window of its own, which says nothing about the shell.
-        self.ensure(self.right_click_until(label_point(F7_LIST_DX), lambda: self.explorers() - seen, look_early=True),
-                    "f7-label", "the F7 label started no Explorer")
-        self.end_processes(self.explorers(), MEDIA_FOLDER)
+        # The label starts Explorer the same way, with the folder as its one argument, as the shell's trace
+        # says. Neither its process nor its window is looked for here: a second Wine file manager started
+        # right after the first was killed may hand the folder to the prefix's desktop process and end at
+        # once, or open no window of its own, which says nothing about the shell.
+        started = 'explorer started with "%s"' % windows_path(os.path.join(self.folder, MEDIA_FOLDER))
+        self.assertEqual(self.shell.trace_count(started), 1, "the F7 key's start was traced otherwise")
+        self.ensure(self.right_click_until(label_point(F7_LIST_DX), lambda: self.shell.trace_count(started) == 2),
+                    "f7-label", "the F7 label started no Explorer on the media folder")
+        self.close_late_explorer_windows()
 
         # 3. The first click on a sound only selects it; the second starts the player with the launch
         #    protocol's three tokens: the keyword, the path with its spaces as '*', and the flag 0.
