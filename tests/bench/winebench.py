@@ -288,6 +288,16 @@ PRESS_IGNORED = "right button down: within the debounce of frame "
 _PRESENTED = re.compile(r"\bframe\s+(\d+)\s+presented:")
 
 
+# Windows' virtual-key codes of the X keysym names the tests press: the shell's trace names keys by them.
+_VIRTUAL_KEYS = {"Escape": 27, "Return": 13, "space": 32, "bracketleft": 219, "bracketright": 221,
+                 "comma": 188, "period": 190, "Shift_L": 160, "Shift_R": 161, "Alt_L": 164}
+_VIRTUAL_KEYS.update({"F%d" % n: 111 + n for n in range(1, 13)})
+_VIRTUAL_KEYS.update({c: ord(c.upper()) for c in "abcdefghijklmnopqrstuvwxyz0123456789"})
+# A key the shell has not recorded after this long (seconds of a native run), while it went on presenting
+# frames, was dropped on its way: the frames show the loop taking its input all the while.
+_KEY_LOST_AFTER = 3.0
+
+
 class PressAnswer:
     """What the shell's trace says of one right-button press: taken, or ignored within the debounce of
     frame stamp; line is the trace line's index."""
@@ -1426,14 +1436,46 @@ class Bench:
                 self.log("the screen as the wait ended: %s" % shot)
         return value
 
-    def hold_key_until(self, name, condition, timeout, interval=0.1):
+    def hold_key_until(self, name, condition, timeout, interval=0.1, tries=5):
         """Holds a key down until condition() holds, then releases it; returns what wait_until returned.
-        With auto-repeat off a held key is one key-down however slow the frames are: exactly one press."""
-        self.key_down(name)
-        try:
-            return self.wait_until(condition, timeout, interval)
-        finally:
-            self.key_up(name)
+        With auto-repeat off a held key is one key-down however slow the frames are: exactly one press.
+
+        With the bench's one traced shell running, the press is judged by its trace: a key it has not
+        recorded after a few seconds in which it went on presenting frames was dropped on its way (seen
+        under load: a key held 20 s that never reached the hooks), and is released and pressed again. A
+        key it recorded is never pressed again."""
+        shell = self._traced_shell()
+        vk = _VIRTUAL_KEYS.get(name)
+        if shell is None or vk is None:
+            self.key_down(name)
+            try:
+                return self.wait_until(condition, timeout, interval)
+            finally:
+                self.key_up(name)
+        recorded = "key %d down" % vk
+
+        def recorded_after(line):
+            return any(text.endswith(recorded) for text in shell.trace_lines()[line:])
+        for attempt in range(tries):
+            lines_before = len(shell.trace_lines())
+            pressed_at = time.monotonic()
+            self.key_down(name)
+            try:
+                def taken_or_lost():
+                    if recorded_after(lines_before) or not shell.running:
+                        return True
+                    presented = sum(1 for text in shell.trace_lines()[lines_before:] if _PRESENTED.search(text))
+                    return time.monotonic() - pressed_at > _KEY_LOST_AFTER * TIME_FACTOR and presented >= 2
+                self.wait_until(taken_or_lost, timeout, interval)
+                if recorded_after(lines_before) or not shell.running:
+                    return self.wait_until(condition, timeout, interval)
+            finally:
+                self.key_up(name)
+            # A key that arrives after all is taken, not pressed again.
+            if self.wait_until(lambda: recorded_after(lines_before), 0.5, interval, may_time_out=True):
+                return self.wait_until(condition, timeout, interval)
+            self.log("key %s: not recorded by the shell (attempt %d); pressing it again" % (name, attempt + 1))
+        return None
 
     def hold_right_until(self, condition, timeout, interval=0.1):
         """Holds the right button down until condition() holds, then releases it; returns what wait_until
