@@ -55,6 +55,12 @@ build_one() {
   (cd "$build/object" && LC_ALL=C ls ./*.o | xargs "$arch-w64-mingw32-ar" crs "$prefix/lib/libraw.a")
   cp -R "$source_dir/libraw" "$prefix/include/"
   install_licenses "$source_dir" "$prefix" LICENSE.CDDL COPYRIGHT
+  # LibRaw is offered under LGPL-2.1 or CDDL-1.0; the notices say which one the programs take.
+  cat > "$prefix/licenses/0-TERMS" <<'TERMS'
+Varnholt and Kelvo use LibRaw under the terms of the Common Development and Distribution License, version 1.0
+(CDDL-1.0), one of the two licences LibRaw is offered under (the other is the GNU LGPL, version 2.1). The text
+of the CDDL follows as LICENSE.CDDL; LibRaw's own notice as COPYRIGHT, and Debian's summary as copyright.
+TERMS
   echo "$debian_version" > "$prefix/.complete"
   rm -rf "$build"
 }
