@@ -39,15 +39,22 @@ def preview_jpeg(width, height, quality=90):
 
 
 def mosaic(width, height):
-    """The raw samples, little-endian, row by row: an RGGB mosaic of the four quadrants."""
-    rows = []
-    for y in range(height):
-        row = bytearray()
+    """The raw samples, little-endian, row by row: an RGGB mosaic of the four quadrants. Four rows differ (even
+    and odd, top and bottom half); each is made once."""
+    def row(y):
+        out = bytearray()
         for x in range(width):
             r, g, b = SENSOR[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)]
             value = (r if x % 2 == 0 else g) if y % 2 == 0 else (g if x % 2 == 0 else b)
-            row += struct.pack("<H", value)
-        rows.append(bytes(row))
+            out += struct.pack("<H", value)
+        return bytes(out)
+    kinds = {}
+    rows = []
+    for y in range(height):
+        key = (y % 2, y >= height // 2)
+        if key not in kinds:
+            kinds[key] = row(y)
+        rows.append(kinds[key])
     return b"".join(rows)
 
 
