@@ -35,7 +35,10 @@ endif()
 # LibRaw: the camera RAW codec (shell/pictures/raw_codec.cpp), used under its CDDL-1.0 terms.
 #   win32  - the static library scripts/build-libraw.sh built from Debian's source with mingw-w64 (make deps);
 #            its byte-order helpers come from Winsock (ws2_32, one of Windows' own DLLs).
-#   native - Debian's libraw-dev of the pinned version.
+#   native - Debian's libraw-dev of the pinned version (its thread-safe libraw_r). Debian builds it with OpenMP
+#            for its post-processing loops, which the programs' LibRaw leaves out; OpenMP's runtime is not
+#            built with ThreadSanitizer, whose run reports the runtime's own locks as races, so the tsan test
+#            preset runs OpenMP on one thread (OMP_NUM_THREADS=1 in CMakePresets.json).
 # LibRaw's headers hold throw expressions (it throws and catches inside itself), so the one file that includes
 # them is compiled with exceptions on.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/shell/pictures/raw_codec.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
