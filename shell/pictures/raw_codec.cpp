@@ -178,9 +178,10 @@ CodecOutcome DecodeWithLibRaw(const CodecRequest& request, DecodedBuffer* out) {
   return outcome;
 }
 
-// The preview decoded (about a 1/4 of a sensor's pixels, 4 bytes each, the JPEG codec's coefficients beside)
-// or, without one, the half-size decode: LibRaw's 16-bit sensor samples, its image of 8 bytes a pixel at half
-// size and the picture. The claim is the sensor's.
+// For a claim of the sensor's size: the preview decoded (about a quarter of the sensor's pixels, 4 bytes each,
+// the JPEG codec's coefficients beside) or, without one, the half-size decode (LibRaw's 16-bit sensor samples,
+// its image of 8 bytes a pixel at half size, and the picture). The RAW rows claim no size (raw_header.h), so
+// the decode budget does not reach this today: it charges a decode of unknown size nothing.
 int64_t LibRawWorkBytes(const ClaimedSize& claim, int32_t) {
   const int64_t photosites = claim.width * claim.height;
   return photosites * 2 + photosites / 4 * (8 + 3 + 4);
