@@ -38,6 +38,8 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
 int64_t JpegTurboWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out);
 int64_t WebpWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
+CodecOutcome DecodeWithLibRaw(const CodecRequest& request, DecodedBuffer* out);
+int64_t LibRawWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 #if VARNHOLT_WITH_AVIF
 CodecOutcome DecodeWithAvif(const CodecRequest& request, DecodedBuffer* out);
 int64_t AvifWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
