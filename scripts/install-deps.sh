@@ -19,6 +19,10 @@ native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
 # of packages, would never run.
 i386_pkgs=(wine32:i386 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
            gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386)
+# Videos: Wine's Media Foundation decodes H.264 and MPEG-4 through GStreamer's libav plugins; ffmpeg makes the
+# test clips.
+native_pkgs+=(ffmpeg gstreamer1.0-libav)
+i386_pkgs+=(gstreamer1.0-libav:i386)
 wanted=("${native_pkgs[@]}")
 if bash "$(dirname "$0")/kernel-runs-32-bit.sh"; then
   wanted+=("${i386_pkgs[@]}")
@@ -39,8 +43,8 @@ if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures |
   $sudo dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 # The posix-threads flavour of the cross compiler is the one whose C++ runtime has std::thread.
 if command -v update-alternatives >/dev/null && [ -e /usr/bin/i686-w64-mingw32-g++-posix ]; then
   $sudo update-alternatives --set i686-w64-mingw32-g++ /usr/bin/i686-w64-mingw32-g++-posix >/dev/null 2>&1 || true

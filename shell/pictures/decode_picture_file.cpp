@@ -6,6 +6,7 @@
 #include "shell/library/files_platform.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_store_limit.h"
+#include "shell/pictures/video_codec.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ const CodecEntry Codecs[] = {
 #if VARNHOLT_WITH_AVIF
     {CodecAvif, DecodeWithAvif, AvifWorkBytes},
 #endif
+    {CodecVideoFrame, DecodeVideoFrame, VideoFrameWorkBytes},
 };
 
 }  // namespace

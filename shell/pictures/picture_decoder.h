@@ -15,6 +15,7 @@ enum PictureCodec : int32_t {
   CodecJpegTurbo = 3,          // libjpeg-turbo, reduced in the IDCT for a cell (jpeg_turbo_codec.cpp)
   CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
   CodecAvif = 5,               // libavif with dav1d, where the program carries it (avif_codec.cpp)
+  CodecVideoFrame = 6,         // one frame of a video through the platform's media stack (video_codec.h)
 };
 
 struct DecodedBuffer {

@@ -6,6 +6,7 @@
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/header_readers.h"
 #include "shell/pictures/picture_store_limit.h"
+#include "shell/pictures/video_container.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr PictureKind Kinds[] = {
      {CodecAvif, CodecImagingComponent}},
     {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecImagingComponent}},
     {PictureTypeJpegXr, {"jxr", "wdp"}, JpegXrSignature, nullptr, nullptr, {CodecImagingComponent}},
+    // Last: an MP4 is an ISO media file like AVIF and HEIF, whose rows test their brands first.
+    {PictureTypeVideo, {"mp4", "m4v", "mov", "mkv", "webm", "avi", "wmv", "mpg", "mpeg", "ts", "m2ts", "3gp"},
+     VideoSignature, nullptr, nullptr, {CodecVideoFrame}},
 };
 
 bool SameTextIgnoringCase(const char* a, const char* b) {

@@ -30,9 +30,10 @@ enum PictureType : int32_t {
   PictureTypeAvif = 12,
   PictureTypeHeif = 13,    // HEIC and HEIF: decoded only where the imaging component has a decoder
   PictureTypeJpegXr = 14,  // JPEG XR: likewise
+  PictureTypeVideo = 15,   // a video: one frame of it, where the platform's media stack decodes it
 };
 
-constexpr int KindExtensions = 3;
+constexpr int KindExtensions = 12;
 constexpr int KindCodecs = 3;
 
 struct PictureKind {
