@@ -41,10 +41,10 @@ void ExpectColour(const DecodedBuffer& frame, int x, int y, int r, int g, int b)
   EXPECT_NEAR(p[0], b, 30) << x << "," << y;
 }
 
-// Waits up to 60 s for every read left behind to end.
-bool LeftBehindReadsEnd() {
-  for (int k = 0; k < 600 && AbandonedVideoReads() > 0; k++) Sleep(100);
-  return AbandonedVideoReads() == 0;
+// Waits up to 60 s until at most count reads are left behind.
+bool LeftBehindReadsFallTo(int count) {
+  for (int k = 0; k < 600 && AbandonedVideoReads() > count; k++) Sleep(100);
+  return AbandonedVideoReads() <= count;
 }
 
 class VideoFrameWin32 : public WinLibraryTest {};
@@ -93,12 +93,16 @@ TEST_F(VideoFrameWin32, WhatTheReaderCannotReadIsACleanRefusal) {
 }
 
 TEST_F(VideoFrameWin32, AReadGivenUpOnEndsByItselfAndTheNextReadStillWorks) {
-  // No time at all: the caller gives up at once, before the read's thread can have opened the file.
+  // No time at all: the caller gives up at once, before the read's thread can have opened the file. Reads
+  // of other tests may still be left behind (under load Wine's media stack has been seen to hang on a cut
+  // file for good): this one must end, whatever they do.
+  const int before = AbandonedVideoReads();
+  ASSERT_LT(before, MaxAbandonedVideoReads);
   DecodedBuffer frame = {};
   EXPECT_EQ(Read(Clip("clip.mp4"), 0, &frame), CodecPassed);
   EXPECT_EQ(frame.pixels, nullptr);
   ReleaseDecodedBuffer(&frame);
-  EXPECT_TRUE(LeftBehindReadsEnd());
+  EXPECT_TRUE(LeftBehindReadsFallTo(before));
   ASSERT_EQ(Read(Clip("clip.mp4"), VideoFrameTimeLimitMs, &frame), CodecDecoded);
   ExpectColour(frame, 10, 5, 230, 20, 20);
   ReleaseDecodedBuffer(&frame);
