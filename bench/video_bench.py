@@ -3,10 +3,10 @@ qimgv's, and the shell's way out while a read of a slow source is still open (sc
 
     python3 bench/video_bench.py --clips DIR [--slow DIR] [--runs 3]
 
-Each run starts a fresh shell in the clips' folder (the first video of a process also loads and starts
+The first page's 18 cells are ".", ".." and 16 clips. Each run starts a fresh shell in the clips' folder (the first video of a process also loads and starts
 Media Foundation, and no cell is cached between processes), waits past its first frames and holds T until
 its trace says the page is complete: the figure is the trace's time from the key to the complete page,
-with how many of the 18 cells got a frame. Esc then ends it: the way out is timed from the key to the
+with how many of the clips got a frame. Esc then ends it: the way out is timed from the key to the
 process's end. With --slow, the same in a folder whose one clip reads slowly (each read after its first
 kilobytes waits; see slow_reads.c), so that its read is still open when Esc comes: the page completes
 with that cell empty once the decode gives up, and the way out must not wait for the read.
@@ -92,7 +92,7 @@ def main():
             print("video: the page did not complete")
             continue
         page, frames, out, code = result
-        print("video: cold page %.3f s, %d of 18 cells with a frame; Esc to exit %.3f s, exit code %s"
+        print("video: cold page %.3f s, %d of its 16 clips with a frame; Esc to exit %.3f s, exit code %s"
               % (page, frames, out, code))
         pages.append(page)
         outs.append(out)
@@ -103,8 +103,10 @@ def main():
     if shutil.which("qimgv") is None:
         print("qimgv: not installed, not measured")
     elif not qimgv_has_video():
-        print("qimgv: Debian's build carries no video player plugin (libmpv): its folder view shows no frame of "
-              "a video, not measured")
+        # Its video support (a player plugin on libmpv) is optional, and Debian builds it without: the folder
+        # view of the clips stays empty, not even their names are listed.
+        print("qimgv: Debian's build has no video support (no libmpv player plugin): its folder view lists "
+              "no video at all, not measured")
     else:
         times = [cold_page(["qimgv", clips]) for _ in range(args.runs)]
         measured = [t for t in times if t is not None]
@@ -114,15 +116,15 @@ def main():
 
     if args.slow and args.preload:
         def slow_environment(bench):
-            bench.env["LD_PRELOAD"] = os.path.abspath(args.preload)
+            bench.env["LD_PRELOAD"] = " ".join(os.path.abspath(p) for p in args.preload.split())
             bench.env["SLOW_READS_MATCH"] = "slow source"
         result = shell_page(os.path.abspath(args.slow), slow_environment)
         if result is None:
             print("video: the page with a slow source did not complete")
         else:
             page, frames, out, code = result
-            print("video: with a slow source the page completed in %.3f s with %d cells of a frame; Esc to exit "
-                  "%.3f s with its read still open, exit code %s" % (page, frames, out, code))
+            print("video: with a slow source the page completed in %.3f s, %d of its 16 clips with a frame; Esc "
+                  "to exit %.3f s with its read still open, exit code %s" % (page, frames, out, code))
             figure("video_slow_page", page, "s")
             figure("video_slow_exit", out, "s")
     return 0

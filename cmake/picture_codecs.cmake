@@ -24,6 +24,9 @@ if(VARNHOLT_TARGET STREQUAL "win32")
   set_target_properties(webp_demux PROPERTIES IMPORTED_LOCATION ${webp_prefix}/lib/libwebpdemux.a
                                               INTERFACE_LINK_LIBRARIES webp_decoder)
   target_link_libraries(varnholt_shell PUBLIC webp_demux webp_decoder)
+  # The video kind's Media Foundation GUIDs (a static library of constants: the DLLs themselves are loaded on
+  # first use, shell/pictures/win32/media_foundation_win32.cpp, so the programs import nothing more).
+  target_link_libraries(varnholt_shell PUBLIC mfuuid)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)

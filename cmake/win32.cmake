@@ -36,6 +36,16 @@ target_compile_options(gtest_main PRIVATE -w)
 set(WINE_EXEC ${CMAKE_SOURCE_DIR}/tests/bench/wine-exec)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXEC})
 
+# The clips of the Windows-side video tests, made with ffmpeg (tests/pictures/make_video_fixtures.sh).
+set(video_fixtures ${CMAKE_BINARY_DIR}/generated/video)
+if(NOT EXISTS ${video_fixtures}/clip.avi OR ${CMAKE_SOURCE_DIR}/tests/pictures/make_video_fixtures.sh IS_NEWER_THAN ${video_fixtures}/clip.avi)
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pictures/make_video_fixtures.sh ${video_fixtures}
+                  RESULT_VARIABLE video_fixtures_made)
+  if(NOT video_fixtures_made EQUAL 0)
+    message(FATAL_ERROR "the video fixtures could not be made (ffmpeg: make deps)")
+  endif()
+endif()
+
 # Windows-side tests: tests/<subsystem>/win32/*.cpp, one console program per subsystem, run under Wine.
 foreach(sub app display render library pictures thumbnails player unicode)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/win32/*.cpp)

@@ -236,4 +236,40 @@ python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pai
 # 6. The grid's work ahead of need, beside the build before it (its own table).
 echo
 BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" "$native_json" | grep -v '^figure ' || status=1
+
+# 7. Videos: a cold page of 18 phone clips (1920 x 1080 H.264, 10 s) from the key, beside qimgv's, and the way
+# out with a slow source's read still open (bench/video_bench.py; the slow source is bench/slow_reads.c
+# preloaded into Wine). Made once with ffmpeg.
+if [ -f "$win_dir/Varnholt.exe" ]; then
+  videos=$win_dir/bench-videos
+  slow=$win_dir/bench-videos-slow
+  mkdir -p "$videos" "$slow"
+  missing=()
+  for i in $(seq -w 1 18); do
+    [ -s "$videos/clip_$i.mp4" ] || missing+=("$i")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "bench: making ${#missing[@]} phone-sized clips" >&2
+    printf '%s\n' "${missing[@]}" | xargs -P 4 -I{} ffmpeg -nostdin -loglevel error -y -f lavfi \
+      -i "testsrc2=s=1920x1080:r=30:d=10,hue=h={}0" -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 30 \
+      "$videos/clip_{}.mp4"
+  fi
+  for i in $(seq -w 2 18); do ln -f "$videos/clip_$i.mp4" "$slow/clip_$i.mp4"; done
+  ln -f "$videos/clip_01.mp4" "$slow/clip_01 slow source.mp4"
+  preload=""
+  for bits in 32 64; do
+    flag=""
+    [ $bits = 32 ] && flag=-m32
+    gcc $flag -O2 -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector "$root/bench/slow_reads.c" \
+      -o "$win_dir/slow_reads$bits.so" 2>/dev/null && preload="$preload $win_dir/slow_reads$bits.so"
+  done
+  echo "bench: the cold page of 18 clips, and the way out with a slow source open (about 2 minutes)" >&2
+  video_out=$win_dir/bench-video.txt
+  VARNHOLT_BUILD_DIR=$win_dir PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 \
+    python3 "$root/bench/video_bench.py" --clips "$videos" --slow "$slow" --preload "${preload# }" \
+      >"$video_out" 2>"$win_dir/bench-video.stderr" || status=1
+  echo
+  echo "Videos: 18 clips of 1920 x 1080 H.264, 10 s, under Wine ($windows_build)"
+  grep -v '^figure ' "$video_out" | sed 's/^/  /'
+fi
 exit $status

@@ -20,6 +20,10 @@ native_pkgs+=(libraw-dev)  # the camera RAW codec's native library
 # of packages, would never run.
 i386_pkgs=(wine32:i386 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
            gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386)
+# Videos: Wine's Media Foundation decodes H.264 and MPEG-4 through GStreamer's libav plugins; ffmpeg makes the
+# test clips.
+native_pkgs+=(ffmpeg gstreamer1.0-libav)
+i386_pkgs+=(gstreamer1.0-libav:i386)
 wanted=("${native_pkgs[@]}")
 if bash "$(dirname "$0")/kernel-runs-32-bit.sh"; then
   wanted+=("${i386_pkgs[@]}")

@@ -3,8 +3,8 @@
 # sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), a phone photo stored sideways
 # with its EXIF orientation tag, a PNG with transparency, a WebP with transparency, an AVIF photo, an animated
 # GIF, a TIFF and a camera's DNG (a RAW file with its JPEG preview), sub-folders with
-# pictures (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV
-# tone.
+# pictures (one nested deeper), a name with spaces, a text file that is not a picture, a one-second WAV
+# tone and a three-second MP4 clip.
 #
 # Usage: scripts/make-sample-folder.sh FOLDER
 # Idempotent: files that exist are kept, so running it again is quick and changes nothing. The content is
@@ -17,6 +17,7 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
 fi
 folder=$1
 command -v convert >/dev/null || { echo "make-sample-folder: ImageMagick's convert is needed" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "make-sample-folder: ffmpeg is needed (make deps)" >&2; exit 1; }
 mkdir -p "$folder/holiday pictures/day two/evening" "$folder/scans"
 
 # picture FILE WIDTHxHEIGHT GRADIENT [extra convert options...]
@@ -96,6 +97,14 @@ fi
 if [ ! -e "$folder/signal animated.gif" ]; then
   convert -delay 50 -size 160x120 xc:crimson xc:seagreen xc:royalblue -loop 0 "$folder/signal animated.tmp.gif"
   mv "$folder/signal animated.tmp.gif" "$folder/signal animated.gif"
+fi
+
+# A short clip: the grid shows a frame from a tenth of it in, where Windows' Media Foundation decodes H.264
+# (every Windows but the N editions without the Media Feature Pack; Wine with GStreamer's libav plugins).
+if [ ! -e "$folder/street clip 3s.mp4" ]; then
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=640x360:r=25:d=3" -c:v libx264 -pix_fmt yuv420p \
+    -g 25 -map_metadata -1 -fflags +bitexact -flags:v +bitexact "$folder/street clip.tmp.mp4"
+  mv "$folder/street clip.tmp.mp4" "$folder/street clip 3s.mp4"
 fi
 
 [ -e "$folder/notes.txt" ] || printf 'Sample folder for the shell: pictures, a sound and this text file.\n' > "$folder/notes.txt"

@@ -6,6 +6,7 @@
 #include "shell/library/files_platform.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_store_limit.h"
+#include "shell/pictures/video_codec.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const CodecEntry Codecs[] = {
     {CodecAvif, DecodeWithAvif, AvifWorkBytes},
 #endif
     {CodecLibRaw, DecodeWithLibRaw, LibRawWorkBytes},
+    {CodecVideoFrame, DecodeVideoFrame, VideoFrameWorkBytes},
 };
 
 }  // namespace

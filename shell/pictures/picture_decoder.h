@@ -16,6 +16,7 @@ enum PictureCodec : int32_t {
   CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
   CodecAvif = 5,               // libavif with dav1d, where the program carries it (avif_codec.cpp)
   CodecLibRaw = 12,            // LibRaw: a camera RAW's JPEG preview, or its half-size decode (raw_codec.cpp)
+  CodecVideoFrame = 6,         // one frame of a video through the platform's media stack (video_codec.h)
 };
 
 struct DecodedBuffer {

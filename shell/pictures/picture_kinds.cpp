@@ -7,6 +7,7 @@
 #include "shell/pictures/header_readers.h"
 #include "shell/pictures/picture_store_limit.h"
 #include "shell/pictures/raw_header.h"
+#include "shell/pictures/video_container.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ constexpr PictureKind Kinds[] = {
     {PictureTypeIiq, {"iiq"}, IiqSignature, nullptr, nullptr, {CodecLibRaw}},
     {PictureTypeMrw, {"mrw"}, MrwSignature, nullptr, nullptr, {CodecLibRaw}},
     {PictureTypeX3f, {"x3f"}, X3fSignature, nullptr, nullptr, {CodecLibRaw}},
+    // Last: an MP4 is an ISO media file like AVIF and HEIF, whose rows test their brands first.
+    {PictureTypeVideo, {"mp4", "m4v", "mov", "mkv", "webm", "avi", "wmv", "mpg", "mpeg", "ts", "m2ts", "3gp"},
+     VideoSignature, nullptr, nullptr, {CodecVideoFrame}},
 };
 
 bool SameTextIgnoringCase(const char* a, const char* b) {

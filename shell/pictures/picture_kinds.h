@@ -48,9 +48,10 @@ enum PictureType : int32_t {
   PictureTypeIiq = 44,
   PictureTypeMrw = 45,
   PictureTypeX3f = 46,
+  PictureTypeVideo = 15,   // a video: one frame of it, where the platform's media stack decodes it
 };
 
-constexpr int KindExtensions = 3;
+constexpr int KindExtensions = 12;
 constexpr int KindCodecs = 3;
 
 struct PictureKind {

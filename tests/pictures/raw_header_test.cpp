@@ -121,7 +121,8 @@ TEST(RawKinds, EachMakersBytesAreItsOwnKindUnderItsNameAndTiffBytesStayTiffUnder
       {"a.x3f", Text("FOVb", 4), PictureTypeX3f, true},
       {"a.iiq", Text("IIII\0\0\0\0", 8), PictureTypeIiq, true},
       {"a.cr3", Ftyp("crx "), PictureTypeCr3, true},
-      {"a.cr3", Ftyp("abcd"), PictureTypeNone, true},  // no kind's bytes: LibRaw may still try
+      // An ISO media file of no picture kind's brand is taken for what the container mostly holds, a video.
+      {"a.cr3", Ftyp("abcd"), PictureTypeVideo, false},
       // Unique first bytes are recognised under any name: a RAF named .jpg is no JPEG.
       {"a.jpg", Text("FUJIFILMCCD-RAW 0201", 20), PictureTypeRaf, false},
       {"a.dng", Text("FUJIFILMCCD-RAW 0201", 20), PictureTypeRaf, false},
