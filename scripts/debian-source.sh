@@ -1,8 +1,9 @@
 # Sourced by the scripts that build the Windows programs' libraries from Debian's source packages. Gives:
 #   cache                              the folder outside the tree that holds sources, builds and results
 #   sudo                               "sudo" unless already root
-#   debian_source_version PKG VERSION  prints Debian's version of PKG's source for upstream VERSION (any
-#                                      revision); fails when the archive offers none
+#   debian_source_version PKG VERSION  prints Debian's latest version of PKG's source for upstream VERSION
+#                                      (the highest revision, security fixes included); fails when the
+#                                      archive offers none
 #   debian_source_dir PKG VERSION DEBVER
 #                                      unpacks that source (Debian's patches applied) under $cache/src once and
 #                                      prints its folder
@@ -44,7 +45,7 @@ debian_source_version() {
   if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version"; then
     ensure_deb_src_entries
   fi
-  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | head -n 1)
+  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | sort -V | tail -n 1)
   if [ -z "$found" ]; then
     echo "Debian offers no source of $package $version" >&2
     return 1

@@ -34,9 +34,10 @@ def libraries(path=LIBRARIES):
             if not line or line.startswith("#"):
                 continue
             words = line.split()
-            if len(words) != 3:
-                raise ValueError("%s:%d: expected '<name> <version> <script>'" % (path, number))
-            found.append(tuple(words))
+            # An optional fourth word, `source`, marks a library whose source is offered with the programs.
+            if len(words) not in (3, 4) or (len(words) == 4 and words[3] != "source"):
+                raise ValueError("%s:%d: expected '<name> <version> <script> [source]'" % (path, number))
+            found.append(tuple(words[:3]))
     return found
 
 

@@ -34,9 +34,7 @@ const CodecEntry Codecs[] = {
     {CodecImagingComponent, DecodeWithImagingComponent, PlatformWorkBytes},
     {CodecJpegTurbo, DecodeWithJpegTurbo, JpegTurboWorkBytes},
     {CodecWebp, DecodeWithWebp, WebpWorkBytes},
-#if VARNHOLT_WITH_AVIF
-    {CodecAvif, DecodeWithAvif, AvifWorkBytes},
-#endif
+    {CodecHeif, DecodeWithHeif, HeifWorkBytes},
 };
 
 }  // namespace
