@@ -160,9 +160,10 @@ def main():
     columns, rows = (width + args.tile - 1) // args.tile, (height + args.tile - 1) // args.tile
     # The tiles go to heif-enc as JPEGs of the highest quality without chroma subsampling: ImageMagick writes
     # a tile of few colours as a palette PNG, whose indices heif-enc reads as colours.
-    subprocess.run(["convert", args.source + "[0]", "-background", "black", "-gravity", "NorthWest", "-extent",
-                    "%dx%d" % (columns * args.tile, rows * args.tile), "-crop", "%dx%d" % (args.tile, args.tile),
-                    "+repage", "-quality", "100", "-sampling-factor", "1x1",
+    # +repage drops the source's virtual canvas (as -append leaves it), which -crop would cut instead.
+    subprocess.run(["convert", args.source + "[0]", "+repage", "-background", "black", "-gravity", "NorthWest",
+                    "-extent", "%dx%d" % (columns * args.tile, rows * args.tile), "+repage", "+gravity", "-crop",
+                    "%dx%d" % (args.tile, args.tile), "+repage", "-quality", "100", "-sampling-factor", "1x1",
                     os.path.join(work, "tile_%04d.jpg")], check=True)
     tiles = []
     for i in range(rows * columns):
