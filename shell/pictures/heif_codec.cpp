@@ -181,5 +181,11 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
   return outcome;
 }
 
-// The picture, the decoded planes (up to four of 16-bit samples) and the library's interleaved copy.
-int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t) { return claim.width * claim.height * (4 + 8 + 4); }
+// The picture, the decoded planes (up to four of 16-bit samples) and the library's interleaved copy: of the
+// thumbnail where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
+int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
+  constexpr int64_t BytesPerPixel = 4 + 8 + 4;
+  if (needed_longer > 0 && claim.thumbnailLonger >= needed_longer)
+    return claim.thumbnailLonger * claim.thumbnailLonger * BytesPerPixel;
+  return claim.width * claim.height * BytesPerPixel;
+}

@@ -112,6 +112,34 @@ bool DerivedFrom(WindowedReader& head, const Box& iref, uint32_t item, uint32_t*
   return true;
 }
 
+// The thumbnails of item (the items whose iref thmb points at it), at most room of them.
+bool ThumbnailsOf(WindowedReader& head, const Box& iref, uint32_t item, uint32_t* ids, uint32_t room,
+                  uint32_t* count, int* budget) {
+  *count = 0;
+  uint8_t version = 0;
+  if (!head.Read(iref.payload, &version, 1)) return false;
+  const bool wide = version >= 1;
+  int64_t at = iref.payload + 4;
+  Box reference;
+  while (at < iref.end && (*budget)-- > 0) {
+    if (!NextBox(head, &at, iref.end, &reference)) return false;
+    if (!Is(reference, "thmb")) continue;
+    int64_t field_at = reference.payload;
+    uint32_t from = 0;
+    if (!ReadItemId(head, &field_at, wide, &from)) return false;
+    uint8_t field[2];
+    if (!head.Read(field_at, field, 2)) return false;
+    field_at += 2;
+    const uint32_t references = BigEndian16(field);
+    for (uint32_t i = 0; i < references && i < 64; i++) {
+      uint32_t to = 0;
+      if (!ReadItemId(head, &field_at, wide, &to)) return false;
+      if (to == item && *count < room) ids[(*count)++] = from;
+    }
+  }
+  return true;
+}
+
 struct Extent {
   bool known;
   uint32_t width, height;
@@ -136,7 +164,7 @@ bool HasIsoBmffBrand(WindowedReader& head, const char* const* brands, int count)
 }
 
 bool ReadIsoBmffPicture(WindowedReader& head, IsoBmffPicture* out) {
-  *out = IsoBmffPicture{false, 0, 0, false, 0, false};
+  *out = IsoBmffPicture{false, 0, 0, false, 0, false, 0};
   int budget = MaxBoxes;
   Box meta;
   if (!FindChild(head, 0, INT64_MAX, "meta", &meta, &budget)) return false;
@@ -153,14 +181,16 @@ bool ReadIsoBmffPicture(WindowedReader& head, IsoBmffPicture* out) {
   uint32_t tiles[IsoBmffMaxTiles];
   Box iinf, iref;
   char type[4] = {0, 0, 0, 0};
+  const bool referenced = FindChild(head, children, meta.end, "iref", &iref, &budget);
   if (FindChild(head, children, meta.end, "iinf", &iinf, &budget) && ItemType(head, iinf, primary, type, &budget) &&
       std::memcmp(type, "grid", 4) == 0) {
     out->grid = true;
     uint32_t count = 0;
-    if (FindChild(head, children, meta.end, "iref", &iref, &budget) &&
-        DerivedFrom(head, iref, primary, tiles, IsoBmffMaxTiles, &count, &budget))
-      out->tiles = count;
+    if (referenced && DerivedFrom(head, iref, primary, tiles, IsoBmffMaxTiles, &count, &budget)) out->tiles = count;
   }
+  uint32_t thumbnails[8];
+  uint32_t thumbnail_count = 0;
+  if (referenced && !ThumbnailsOf(head, iref, primary, thumbnails, 8, &thumbnail_count, &budget)) thumbnail_count = 0;
   // The properties: the place (from 1) and size of every spatial extent.
   Box iprp, ipco, ipma;
   if (!FindChild(head, children, meta.end, "iprp", &iprp, &budget)) return false;
@@ -207,6 +237,10 @@ bool ReadIsoBmffPicture(WindowedReader& head, IsoBmffPicture* out) {
       out->height = extent.height;
     }
     if (!extent.known) continue;
+    for (uint32_t t = 0; t < thumbnail_count; t++) {
+      const uint32_t longer = extent.width > extent.height ? extent.width : extent.height;
+      if (thumbnails[t] == item && longer > out->thumbnailLonger) out->thumbnailLonger = longer;
+    }
     for (uint32_t t = 0; t < out->tiles; t++) {
       if (tiles[t] != item) continue;
       sized_tiles++;

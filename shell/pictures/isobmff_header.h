@@ -20,6 +20,8 @@ struct IsoBmffPicture {
   // The tiles are at most IsoBmffMaxTiles, each has a size, and all together hold no more pixels than the
   // picture store; false for a grid whose tiles cannot be read.
   bool tilesFit;
+  // The longer side of the largest thumbnail item of the primary image (iref thmb), 0 for none.
+  uint32_t thumbnailLonger;
 };
 
 // Whether the file starts with a file-type box listing one of brands (each 4 characters) as its major or a

@@ -133,7 +133,9 @@ ClaimedSize WebpClaimedSize(WindowedReader& reader) {
 ClaimedSize IsoBmffClaimedSize(WindowedReader& reader) {
   IsoBmffPicture picture;
   if (!ReadIsoBmffPicture(reader, &picture) || !picture.sized) return Unknown;
-  return Claim(picture.width, picture.height);
+  ClaimedSize claim = Claim(picture.width, picture.height);
+  claim.thumbnailLonger = picture.thumbnailLonger;
+  return claim;
 }
 
 bool BmpSignature(WindowedReader& head) {

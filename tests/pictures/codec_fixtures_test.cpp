@@ -95,6 +95,23 @@ TEST_F(CodecFixturesTest, AGridWhoseTilesHoldMoreThanTheStoreIsRefusedBeforeATil
   ReleaseDecodedBuffer(&decoded);
 }
 
+TEST_F(CodecFixturesTest, AHeifThumbnailItemIsInTheProbeAndACellFromItIsEstimatedAtItsSize) {
+  for (const CodecFixture& f : CodecFixtures) {
+    if (f.type != PictureTypeHeif && f.type != PictureTypeAvif) continue;
+    SCOPED_TRACE(f.name);
+    const std::string path = Add(f.name, FixtureBytes(f));
+    const PictureProbe probe = ProbePictureFile(path.c_str());
+    EXPECT_EQ(probe.claim.thumbnailLonger, f.thumbnailLonger);
+    // A cell the thumbnail serves costs what the thumbnail costs; a larger one and the store the picture's.
+    const int64_t small = EstimateDecodeBytes(path.c_str(), probe, 60);
+    const int64_t large = EstimateDecodeBytes(path.c_str(), probe, 400);
+    if (f.thumbnailLonger > 0)
+      EXPECT_LT(small, large);
+    else
+      EXPECT_EQ(small, large);
+  }
+}
+
 TEST_F(CodecFixturesTest, BytesOfAnotherKindThanTheNameReachNoDecoder) {
   const std::vector<uint8_t> webp = FixtureBytes(CodecFixtures[0]);
   const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
