@@ -146,7 +146,9 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   ContextHolder context;
   if (!context.context) return CodecPassed;
   heif_context_set_maximum_image_size_limit(context.context, HeifSideLimit);
-  heif_context_set_max_decoding_threads(context.context, 1);  // the grid decodes a picture on each worker already
+  // Tiles one after the other on the calling thread: the grid decodes a picture on each worker already, and
+  // this version's tiles decoded side by side came out in each other's places (identical tiles, 4 threads).
+  heif_context_set_max_decoding_threads(context.context, 0);
   if (!Ok(heif_context_read_from_memory_without_copy(context.context, data, static_cast<size_t>(size), nullptr)))
     return CodecPassed;
   HandleHolder primary;
@@ -181,10 +183,12 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
   return outcome;
 }
 
-// The picture, the decoded planes (up to four of 16-bit samples) and the library's interleaved copy: of the
-// thumbnail where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
+// The peak of a decode, per pixel: while the HEVC or AV1 decoder hands its picture over, its own planes and the
+// library's copy (at worst three planes of 16-bit samples each: 6 + 6 bytes); later the library's planes and its
+// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). Of the thumbnail
+// where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
-  constexpr int64_t BytesPerPixel = 4 + 8 + 4;
+  constexpr int64_t BytesPerPixel = 12;
   if (needed_longer > 0 && claim.thumbnailLonger >= needed_longer)
     return claim.thumbnailLonger * claim.thumbnailLonger * BytesPerPixel;
   return claim.width * claim.height * BytesPerPixel;
