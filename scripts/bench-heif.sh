@@ -30,13 +30,16 @@ make_one() {
   rm -f "$source"
 }
 export -f make_one
-missing=$(for i in $(seq -w 1 18); do [ -s "$with/phone_$i.heic" ] && [ -s "$without/phone_$i.heic" ] || echo "$i"; done)
+missing=$(for i in $(seq -w 1 18); do
+  [ -s "$with/phone_$i.heic" ] && [ -s "$without/phone_$i.heic" ] || echo "$i"
+done)
 if [ -n "$missing" ]; then
   echo "bench: making $(echo "$missing" | wc -l) HEIC photos of 4032 x 3024 (about a minute)" >&2
   echo "$missing" | xargs -P 4 -I{} bash -c 'make_one "$@"' _ {} "$with" "$without"
 fi
 
-(cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build "$win_dir" -j8 --target Varnholt >/dev/null) || exit 1
+(cd "$root" && cmake --preset "$preset" >/dev/null && cmake --build "$win_dir" -j8 --target Varnholt >/dev/null) ||
+  exit 1
 echo "bench: timing the HEIC pages and the large preview by the shell's trace, and qimgv's cold pages" >&2
 VARNHOLT_BUILD_DIR=$win_dir PYTHONPATH=$root/tests/bench:$root/bench PYTHONDONTWRITEBYTECODE=1 \
   python3 "$root/bench/heif_bench.py" --with-thumbnails "$with" --without-thumbnails "$without" \

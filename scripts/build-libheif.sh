@@ -26,7 +26,8 @@ fi
 bash "$here/build-libde265.sh"
 bash "$here/build-dav1d.sh"
 # What the library was built against; a decoder of another version makes it stale.
-decoders=$(basename "$(bash "$here/build-libde265.sh" --prefix i686)")+$(basename "$(bash "$here/build-dav1d.sh" --prefix i686)")
+decoders="$(basename "$(bash "$here/build-libde265.sh" --prefix i686)")"
+decoders+="+$(basename "$(bash "$here/build-dav1d.sh" --prefix i686)")"
 
 missing=()
 for arch in "${arches[@]}"; do
