@@ -46,3 +46,30 @@ else()
   pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif=1.15.1)
   target_link_libraries(varnholt_shell PUBLIC PkgConfig::WEBP PkgConfig::HEIF)
 endif()
+
+# LibRaw: the camera RAW codec (shell/pictures/raw_codec.cpp), used under its CDDL-1.0 terms.
+#   win32  - the static library scripts/build-libraw.sh built from Debian's source with mingw-w64 (make deps);
+#            its byte-order helpers come from Winsock (ws2_32, one of Windows' own DLLs).
+#   native - Debian's libraw-dev of the pinned version (its thread-safe libraw_r). Debian builds it with OpenMP
+#            for its post-processing loops, which the programs' LibRaw leaves out; OpenMP's runtime is not
+#            built with ThreadSanitizer, whose run reports the runtime's own locks as races, so the tsan test
+#            preset runs OpenMP on one thread (OMP_NUM_THREADS=1 in CMakePresets.json).
+# LibRaw's headers hold throw expressions (it throws and catches inside itself), so the one file that includes
+# them is compiled with exceptions on.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/shell/pictures/raw_codec.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+if(VARNHOLT_TARGET STREQUAL "win32")
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-libraw.sh --prefix ${webp_arch}
+                  OUTPUT_VARIABLE raw_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT EXISTS ${raw_prefix}/.complete)
+    message(FATAL_ERROR "LibRaw for ${webp_arch} is not built yet (${raw_prefix}): run make deps")
+  endif()
+  add_library(libraw_static STATIC IMPORTED)
+  set_target_properties(libraw_static PROPERTIES IMPORTED_LOCATION ${raw_prefix}/lib/libraw.a
+                                                 INTERFACE_INCLUDE_DIRECTORIES ${raw_prefix}/include
+                                                 INTERFACE_COMPILE_DEFINITIONS LIBRAW_NODLL
+                                                 INTERFACE_LINK_LIBRARIES ws2_32)
+  target_link_libraries(varnholt_shell PUBLIC libraw_static)
+else()
+  pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
+  target_link_libraries(varnholt_shell PUBLIC PkgConfig::LIBRAW)
+endif()

@@ -56,8 +56,19 @@ foreach(sub app display render library pictures thumbnails player unicode)
     target_include_directories(wintest_${sub} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_options(wintest_${sub} PRIVATE ${STATIC_RUNTIME} ${LARGE_ADDRESS_AWARE})
     target_compile_definitions(wintest_${sub} PRIVATE VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    add_test(NAME wintest_${sub} COMMAND wintest_${sub})
-    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS}")
+    set(environment "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS}")
+    if(sub STREQUAL "player")
+      # Playback runs as a test of its own, so that where it cannot run (Wine's media pipeline under a
+      # user-mode emulator) CTest reports it skipped rather than the player's suite passed.
+      set(playback HostWindowTest.MediaPlaysToTheEndAndReplaysWithTheLoopFlag)
+      add_test(NAME wintest_${sub} COMMAND wintest_${sub} --gtest_filter=-${playback})
+      add_test(NAME wintest_${sub}_playback COMMAND wintest_${sub} --gtest_filter=${playback})
+      set_tests_properties(wintest_${sub}_playback PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}"
+                           SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    else()
+      add_test(NAME wintest_${sub} COMMAND wintest_${sub})
+    endif()
+    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   endif()
 endforeach()
 

@@ -152,6 +152,18 @@ def exif_orientation():
     write("fuzz_exif_orientation", "tiff-5", tiff(True, [(256, 3, 4), (257, 3, 3), (0x0112, 3, 5)]))
 
 
+def raw_decode():
+    # Small DNG files as cameras write them (scripts/make_dng.py): a JPEG preview in IFD0 and the mosaic in a
+    # SubIFD, turned; and the mosaic alone, which LibRaw decodes at half size.
+    import sys
+    sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+    import make_dng
+    preview = (8, 6, make_dng.preview_jpeg(8, 6))
+    write("fuzz_raw_decode", "preview.dng", make_dng.dng((16, 12), preview))
+    write("fuzz_raw_decode", "preview-turned.dng", make_dng.dng((16, 12), preview, orientation=6))
+    write("fuzz_raw_decode", "no-preview.dng", make_dng.dng((16, 12)))
+
+
 if __name__ == "__main__":
     launch_arguments()
     picture_name()
@@ -160,3 +172,4 @@ if __name__ == "__main__":
     launch_round_trip()
     picture_header()
     exif_orientation()
+    raw_decode()

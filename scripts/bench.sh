@@ -123,6 +123,11 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
   PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
     --pictures "$webp_pictures" --only qimgv --tag webp >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
   grep '^[a-z]*: cold page' "$shell_out" | sed 's/^/  peers: /' >&2
+  # A page of 18 DNG files from the key, beside qimgv's (with kimageformat-plugins) on the same files.
+  echo "bench: timing a page of camera RAW files" >&2
+  PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/raw_bench.py" --build "$win_dir" \
+    --photos "$pictures" --work "$win_dir" >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
+  grep '^raw_t\|^qimgv: cold page (raw)' "$shell_out" | sed 's/^/  raw: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2
   status=1

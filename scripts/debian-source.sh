@@ -7,6 +7,10 @@
 #   debian_source_dir PKG VERSION DEBVER
 #                                      unpacks that source (Debian's patches applied) under $cache/src once and
 #                                      prints its folder
+#   debian_source_files PKG VERSION DEBVER
+#                                      prints the folder under $cache/src holding that source package as
+#                                      Debian gives it (.dsc, .orig and .debian tarballs), fetching it once
+#                                      when the unpacking kept none (the release's source archive carries them)
 #   install_licenses SRC PREFIX FILE...
 #                                      copies the upstream licence files and debian/copyright into PREFIX/licenses
 #   write_mingw_toolchain ARCH FILE    writes the CMake toolchain file of the mingw-w64 compilers for ARCH
@@ -70,10 +74,32 @@ debian_source_dir() {
     [ -n "$unpacked" ] || { echo "apt-get source gave no folder for $package" >&2; rm -rf "$work"; return 1; }
     rm -rf "$source_dir"
     mv "$unpacked" "$source_dir"
-    rm -rf "$work"
+    # What was fetched stays beside the unpacked folder.
+    rm -rf "$source_dir.package"
+    mv "$work" "$source_dir.package"
+    chmod 755 "$source_dir.package"
     touch "$source_dir/.unpacked"
   fi
   echo "$source_dir"
+}
+
+debian_source_files() {
+  local package=$1 version=$2 debian_version=$3
+  local files="$cache/src/$package-$version.package" work
+  if ! ls "$files"/*.dsc >/dev/null 2>&1; then
+    mkdir -p "$cache/src"
+    work=$(mktemp -d "$cache/src/fetch.XXXXXX")
+    chmod 777 "$work"
+    if ! (cd "$work" && apt-get source -qq --download-only --only-source "$package=$debian_version" >/dev/null); then
+      rm -rf "$work"
+      echo "apt-get source --download-only $package=$debian_version failed" >&2
+      return 1
+    fi
+    rm -rf "$files"
+    mv "$work" "$files"
+    chmod 755 "$files"
+  fi
+  echo "$files"
 }
 
 install_licenses() {

@@ -2,7 +2,7 @@
 # Builds a sample folder of pictures and media for trying the shell: BMP and JPEG pictures of several
 # sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), a phone photo stored sideways
 # with its EXIF orientation tag, a PNG with transparency, a WebP with transparency, an AVIF photo, an animated
-# GIF and a TIFF, sub-folders with
+# GIF, a TIFF and a camera's DNG (a RAW file with its JPEG preview), sub-folders with
 # pictures (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV
 # tone.
 #
@@ -76,6 +76,15 @@ if [ ! -e "$folder/sticker with alpha.webp" ]; then
   cwebp -quiet -q 90 -alpha_q 100 "$folder/sticker.tmp.png" -o "$folder/sticker with alpha.tmp.webp"
   rm "$folder/sticker.tmp.png"
   mv "$folder/sticker with alpha.tmp.webp" "$folder/sticker with alpha.webp"
+fi
+# A camera's RAW file: a DNG whose JPEG preview (1200 x 800, from a gradient) the shell shows, in front of a
+# 2400 x 1600 mosaic whose size the status bar gives (scripts/make_dng.py).
+if [ ! -e "$folder/camera raw 2400x1600.dng" ]; then
+  picture "$folder/camera preview.tmp.jpg" 1200x800 "darkslateblue-wheat" -quality 90
+  python3 "$(dirname "$0")/make_dng.py" "$folder/camera raw.tmp.dng" --sensor 2400x1600 --preview 1200x800 \
+    --preview-jpeg "$folder/camera preview.tmp.jpg"
+  rm "$folder/camera preview.tmp.jpg"
+  mv "$folder/camera raw.tmp.dng" "$folder/camera raw 2400x1600.dng"
 fi
 if [ ! -e "$folder/phone photo 1200x900.avif" ]; then
   picture "$folder/phone photo.tmp.png" 1200x900 "darkslateblue-peachpuff"

@@ -35,6 +35,7 @@ const CodecEntry Codecs[] = {
     {CodecJpegTurbo, DecodeWithJpegTurbo, JpegTurboWorkBytes},
     {CodecWebp, DecodeWithWebp, WebpWorkBytes},
     {CodecHeif, DecodeWithHeif, HeifWorkBytes},
+    {CodecLibRaw, DecodeWithLibRaw, LibRawWorkBytes},
 };
 
 }  // namespace
@@ -60,7 +61,7 @@ void ReducedSize(int32_t width, int32_t height, int32_t needed_longer, int32_t* 
 PictureProbe ProbePictureFile(const char* path) {
   if (!path || IsAddress(path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
   PictureFileBytes file(path);
-  return ProbePicture(file);
+  return ProbePicture(file, path);
 }
 
 int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out) {

@@ -38,6 +38,8 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
 int64_t JpegTurboWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out);
 int64_t WebpWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
+CodecOutcome DecodeWithLibRaw(const CodecRequest& request, DecodedBuffer* out);
+int64_t LibRawWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 // A cell (needed_longer above 0) may be decoded from the file's thumbnail item, smaller than the picture.
 CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out);
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer);

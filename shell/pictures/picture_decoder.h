@@ -15,6 +15,7 @@ enum PictureCodec : int32_t {
   CodecJpegTurbo = 3,          // libjpeg-turbo, reduced in the IDCT for a cell (jpeg_turbo_codec.cpp)
   CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
   CodecHeif = 5,               // libheif with libde265 and dav1d: HEIC, HEIF, AVIF (heif_codec.cpp)
+  CodecLibRaw = 12,            // LibRaw: a camera RAW's JPEG preview, or its half-size decode (raw_codec.cpp)
 };
 
 struct DecodedBuffer {
@@ -28,6 +29,10 @@ struct DecodedBuffer {
   void* platform;  // what the codec keeps until release
   // The codec's own way of handing its buffers back; ReleaseDecodedBuffer calls it.
   void (*release)(DecodedBuffer* buffer);
+  // The size the picture is known by, where it is not the size of these pixels (a camera RAW shown from its
+  // preview is known by its sensor's size); 0 when it is.
+  int32_t shownWidth = 0;
+  int32_t shownHeight = 0;
 };
 
 // Frees what the codec that filled buffer kept and empties it. Any buffer, filled or not, on the thread that

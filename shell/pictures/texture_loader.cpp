@@ -107,6 +107,10 @@ int TextureLoader::DecodeInto(const char* path, const PictureProbe& probe, uint8
   //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
   int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
+  size->shownWidth = size->width;
+  size->shownHeight = size->height;
+  if (decoded.shownWidth > 0 && decoded.shownHeight > 0)
+    UprightSize(applied, decoded.shownWidth, decoded.shownHeight, &size->shownWidth, &size->shownHeight);
   ReleaseDecodedBuffer(&decoded);
   return 1;
 }
@@ -131,6 +135,8 @@ int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, Pi
   pendingPath.clear();
   info->width = size.width;
   info->height = size.height;
+  info->shownWidth = size.shownWidth;
+  info->shownHeight = size.shownHeight;
   info->bitsPerPixel = 32;
   info->format = PictureFormatRgba;
   return 1;

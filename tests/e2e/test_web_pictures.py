@@ -64,7 +64,10 @@ class WebPicturesShow(HalfSizeShellTest):
         make_fixture(folder)
 
     def cells(self):
-        """{picture: cell} when cells 2 to 5 show the three WebPs and the AVIF."""
+        """{picture: cell} when cells 2 to 5 show the three WebPs and the AVIF, the page complete (a cell still
+        decoding shows black)."""
+        if self.proc.trace_count("grid page complete") < 1:
+            return None
         shot = self.bench.screen()
         if any(self.frame_pixel(*cell_corner(k), shot=shot) != WHITE for k in range(6)):
             return None

@@ -108,14 +108,10 @@ inline void ExpectBrokenCopyHandled(const char* path) {
   ReleaseDecodedBuffer(&decoded);
 }
 
-// A lossless WebP whose extended header claims a canvas of 16384 x 16384 (268 million pixels).
-inline std::vector<uint8_t> WebpClaimingTooMuch() {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
-                              0, 0, 0, 0, 0xFF, 0x3F, 0, 0xFF, 0x3F, 0};
-  PutLe(out, 0, 4);  // a second chunk's start, empty
-  const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
-  for (int i = 0; i < 4; i++) out[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
-  return out;
+// A whole lossless WebP one row of pixels larger than the store (made by make_codec_fixtures.py): libwebp
+// would decode it, so only the program's own check refuses it.
+inline std::vector<uint8_t> WebpBeyondTheStoreBytes() {
+  return {WebpBeyondTheStore, WebpBeyondTheStore + sizeof WebpBeyondTheStore};
 }
 
 // The fixture with its spatial extent of the place-th ispe box (from 0) rewritten to side x side.

@@ -47,7 +47,7 @@ TEST_F(CodecFixturesTest, CutAndCorruptCopiesAreRefusedOrDecodedAtTheirSize) {
 }
 
 TEST_F(CodecFixturesTest, AClaimBeyondTheStoreIsRefusedBeforeTheLibraryAllocates) {
-  const std::string webp = Add("huge.webp", WebpClaimingTooMuch());
+  const std::string webp = Add("huge.webp", WebpBeyondTheStoreBytes());
   const CodecFixture* avif_fixture = nullptr;
   for (const CodecFixture& f : CodecFixtures)
     if (std::string(f.name) == "d8_444.avif") avif_fixture = &f;
@@ -66,8 +66,11 @@ TEST_F(CodecFixturesTest, AClaimBeyondTheStoreIsRefusedBeforeTheLibraryAllocates
     unclaimed.claim.known = false;
     const CodecRequest request = {path.c_str(), &unclaimed, 0};
     DecodedBuffer decoded = {};
-    const CodecOutcome outcome = path == webp ? DecodeWithWebp(request, &decoded) : DecodeWithHeif(request, &decoded);
-    EXPECT_NE(outcome, CodecDecoded);
+    if (path == webp) {
+      EXPECT_EQ(DecodeWithWebp(request, &decoded), CodecRefused);
+    } else {
+      EXPECT_NE(DecodeWithHeif(request, &decoded), CodecDecoded);
+    }
     EXPECT_EQ(decoded.pixels, nullptr);
     ReleaseDecodedBuffer(&decoded);
   }

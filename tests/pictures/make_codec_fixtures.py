@@ -9,9 +9,11 @@ header, so that the native tests and the Windows-side tests under Wine decode th
 Every picture is 64 x 48 in four quadrants of known colours (see codec_fixture_checks.h); each fixture says how
 its pixels should come out. Broken files (cut, corrupt) are made from these by the tests themselves."""
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 WIDTH, HEIGHT = 64, 48
 # Top left, top right, bottom left, bottom right (R, G, B): as codec_fixture_checks.h.
@@ -34,6 +36,19 @@ def source(path, colours, transparent_left=False):
     if transparent_left:
         args += ["-alpha", "set", "-region", f"{w2}x{HEIGHT}+0+0", "-alpha", "transparent", "+region"]
     run(*args, "PNG32:" + path)
+
+
+def solid_png(path, width, height, rgb):
+    """A PNG of one colour, written directly: ImageMagick would hold the whole picture in 16-bit channels."""
+    row = b"\x00" + bytes(rgb) * width
+    packer = zlib.compressobj(6)
+    data = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
 def main():
@@ -110,6 +125,15 @@ def main():
                      f'{"true" if colours == "grey" else "false"}, {"true" if transparent else "false"}, '
                      f'{orientation}, {tolerance}, {thumbnail}}},')
     lines.append("};")
+    # A whole lossless WebP of 10001 x 10000 pixels, one more row of pixels than the store takes: libwebp
+    # decodes it (it is within the format's limits), so only the program's own size check can refuse it.
+    big = os.path.join(work, "beyond_the_store.png")
+    solid_png(big, 10001, 10000, (200, 30, 30))
+    run("cwebp", "-quiet", "-lossless", "-z", "0", big, "-o", big + ".webp")
+    with open(big + ".webp", "rb") as f:
+        body = ",".join(str(b) for b in f.read())
+    lines += ["", "// 10001 x 10000 pixels of one colour, a whole picture that only the store's limit refuses.",
+              f"inline constexpr uint8_t WebpBeyondTheStore[] = {{{body}}};"]
     os.makedirs(os.path.dirname(out_header) or ".", exist_ok=True)
     with open(out_header + ".tmp", "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -45,13 +45,13 @@ TEST_F(CodecFixturesWin32, BrokenAndOverLargeFilesAreRefused) {
     EXPECT_EQ(DecodePictureFile(half.c_str(), ProbePictureFile(half.c_str()), 0, &decoded), 0);
     ReleaseDecodedBuffer(&decoded);
   }
-  const std::string huge = Add("huge.webp", WebpClaimingTooMuch());
+  const std::string huge = Add("huge.webp", WebpBeyondTheStoreBytes());
   PictureProbe probe = ProbePictureFile(huge.c_str());
   EXPECT_EQ(ClaimsMoreThanStore(probe), 1);
   probe.claim.known = false;
   const CodecRequest request = {huge.c_str(), &probe, 0};
   DecodedBuffer decoded = {};
-  EXPECT_NE(DecodeWithWebp(request, &decoded), CodecDecoded);
+  EXPECT_EQ(DecodeWithWebp(request, &decoded), CodecRefused);
   EXPECT_EQ(decoded.pixels, nullptr);
   ReleaseDecodedBuffer(&decoded);
 }
