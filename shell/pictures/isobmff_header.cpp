@@ -182,8 +182,12 @@ bool ReadIsoBmffPicture(WindowedReader& head, IsoBmffPicture* out) {
   Box iinf, iref;
   char type[4] = {0, 0, 0, 0};
   const bool referenced = FindChild(head, children, meta.end, "iref", &iref, &budget);
-  if (FindChild(head, children, meta.end, "iinf", &iinf, &budget) && ItemType(head, iinf, primary, type, &budget) &&
-      std::memcmp(type, "grid", 4) == 0) {
+  // The item list walks on a count of its own (a grid lists an entry for every tile); one that runs past it
+  // hides what the primary item is, and is taken for a grid whose tiles cannot be read.
+  int item_budget = static_cast<int>(IsoBmffMaxTiles) + 64;
+  const bool listed = FindChild(head, children, meta.end, "iinf", &iinf, &budget);
+  const bool typed = listed && ItemType(head, iinf, primary, type, &item_budget);
+  if ((typed && std::memcmp(type, "grid", 4) == 0) || (listed && item_budget <= 0)) {
     out->grid = true;
     uint32_t count = 0;
     if (referenced && DerivedFrom(head, iref, primary, tiles, IsoBmffMaxTiles, &count, &budget)) out->tiles = count;
