@@ -38,7 +38,7 @@ NATIVE = [
     # The same 18 photos of 1600x1200 in each kind, probed and decoded to 140-pixel cells one after another.
     ("BM_CellPageDecode/kind:0", "cell page, 18 JPEG photos 1600x1200 (libjpeg-turbo)"),
     ("BM_CellPageDecode/kind:1", "cell page, 18 WebP photos 1600x1200 (libwebp)"),
-    ("BM_CellPageDecode/kind:2", "cell page, 18 AVIF photos 1600x1200 (libavif+dav1d)"),
+    ("BM_CellPageDecode/kind:2", "cell page, 18 AVIF photos 1600x1200 (libheif+dav1d)"),
 ]
 
 # The Windows program's screens, and two checks of the method that are no screens.

@@ -44,7 +44,7 @@ int32_t ExpectedType(const std::string& name) {
       {"ico", PictureTypeIcon},  {"emf", PictureTypeEmf},   {"wmf", PictureTypeWmf},   {"png", PictureTypePng},
       {"tif", PictureTypeTiff},  {"tiff", PictureTypeTiff}, {"webp", PictureTypeWebp}, {"avif", PictureTypeAvif},
       {"avifs", PictureTypeAvif}, {"heic", PictureTypeHeif}, {"heif", PictureTypeHeif}, {"jxr", PictureTypeJpegXr},
-      {"wdp", PictureTypeJpegXr}, {"cr2", PictureTypeCr2},  {"cr3", PictureTypeCr3},   {"crw", PictureTypeCrw},
+      {"wdp", PictureTypeJpegXr}, {"jxl", PictureTypeJpegXl}, {"cr2", PictureTypeCr2},  {"cr3", PictureTypeCr3},   {"crw", PictureTypeCrw},
       {"nef", PictureTypeNef},   {"nrw", PictureTypeNef},   {"arw", PictureTypeArw},   {"srf", PictureTypeArw},
       {"sr2", PictureTypeArw},   {"dng", PictureTypeDng},   {"orf", PictureTypeOrf},   {"rw2", PictureTypeRw2},
       {"rwl", PictureTypeRw2},   {"raf", PictureTypeRaf},   {"pef", PictureTypePef},   {"srw", PictureTypeSrw},
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected_path = current + (!current.empty() && current.back() == '\\' ? "" : "\\") + name;
   if (name.find("http://") != std::string::npos) expected_path = name;
   const bool has_folder = !current.empty() || name.find("http://") != std::string::npos;
-  // The codecs of the other kinds (WebP, camera RAW, video) look at the file before they read it and read nothing
+  // The codecs of the other kinds (WebP, the HEIF family, camera RAW, video) look at the file before they read it and read nothing
   // of a file that is not there, as none is here: for them, at most that one read.
   const bool read_at_once = type == PictureTypeBmp || type == PictureTypeJpeg || type == PictureTypeGif ||
                             type == PictureTypePng || type == PictureTypeTiff;

@@ -272,4 +272,7 @@ if [ -f "$win_dir/Varnholt.exe" ]; then
   echo "Videos: 18 clips of 1920 x 1080 H.264, 10 s, under Wine ($windows_build)"
   grep -v '^figure ' "$video_out" | sed 's/^/  /'
 fi
+# 8. Phone photos of the HEIF family beside qimgv (its own figures).
+echo
+BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-heif.sh" | tee "$win_dir/bench-heif.txt" || status=1
 exit $status

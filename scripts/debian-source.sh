@@ -1,11 +1,12 @@
 # Sourced by the scripts that build the Windows programs' libraries from Debian's source packages. Gives:
 #   cache                              the folder outside the tree that holds sources, builds and results
 #   sudo                               "sudo" unless already root
-#   debian_source_version PKG VERSION  prints Debian's version of PKG's source for upstream VERSION (any
-#                                      revision); fails when the archive offers none
+#   debian_source_version PKG VERSION  prints Debian's latest version of PKG's source for upstream VERSION
+#                                      (the highest revision, security fixes included); fails when the
+#                                      archive offers none
 #   debian_source_dir PKG VERSION DEBVER
-#                                      unpacks that source (Debian's patches applied) under $cache/src once and
-#                                      prints its folder
+#                                      unpacks that source (Debian's patches applied) under $cache/src once per
+#                                      revision and prints its folder
 #   debian_source_files PKG VERSION DEBVER
 #                                      prints the folder under $cache/src holding that source package as
 #                                      Debian gives it (.dsc, .orig and .debian tarballs), fetching it once
@@ -48,7 +49,7 @@ debian_source_version() {
   if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version"; then
     ensure_deb_src_entries
   fi
-  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | head -n 1)
+  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | sort -V | tail -n 1)
   if [ -z "$found" ]; then
     echo "Debian offers no source of $package $version" >&2
     return 1
@@ -59,7 +60,8 @@ debian_source_version() {
 debian_source_dir() {
   local package=$1 version=$2 debian_version=$3
   local source_dir="$cache/src/$package-$version" work unpacked
-  if [ ! -f "$source_dir/.unpacked" ]; then
+  # The marker names the Debian revision unpacked: another one asked for is fetched in its place.
+  if [ "$(cat "$source_dir/.unpacked" 2>/dev/null)" != "$debian_version" ]; then
     mkdir -p "$cache/src"
     work=$(mktemp -d "$cache/src/fetch.XXXXXX")
     # apt drops to its own user while it downloads; that user may write in the folder.
@@ -77,7 +79,7 @@ debian_source_dir() {
     rm -rf "$source_dir.package"
     mv "$work" "$source_dir.package"
     chmod 755 "$source_dir.package"
-    touch "$source_dir/.unpacked"
+    echo "$debian_version" > "$source_dir/.unpacked"
   fi
   echo "$source_dir"
 }
@@ -85,7 +87,8 @@ debian_source_dir() {
 debian_source_files() {
   local package=$1 version=$2 debian_version=$3
   local files="$cache/src/$package-$version.package" work
-  if ! ls "$files"/*.dsc >/dev/null 2>&1; then
+  # The .dsc of that very revision (its file name has no epoch): another revision kept there is fetched anew.
+  if [ ! -f "$files/${package}_${debian_version#*:}.dsc" ]; then
     mkdir -p "$cache/src"
     work=$(mktemp -d "$cache/src/fetch.XXXXXX")
     chmod 777 "$work"

@@ -2,15 +2,17 @@
 # Installs what building and testing need: the mingw-w64 toolchains, Wine with Mesa and the GStreamer
 # plugins the media control plays through (their 32-bit half where the kernel runs 32-bit programs), Xvfb
 # with XTest tools, ImageMagick, the native test libraries (and the picture libraries, with the tools that
-# make the WebP and AVIF fixtures) and clang for the sanitizer and fuzzing runs.
+# make the WebP, AVIF and HEIC fixtures; meson and ninja build dav1d) and clang for the sanitizer and fuzzing runs.
 # Does nothing when everything is present.
 set -euo pipefail
 # Then the libraries of the Windows programs (scripts/windows-libraries.txt), each built once per version.
-trap '[ $? -ne 0 ] || { bash "$(dirname "$0")/build-libjpeg-turbo.sh" && bash "$(dirname "$0")/build-libwebp.sh" && bash "$(dirname "$0")/build-libraw.sh"; }' EXIT
+trap '[ $? -ne 0 ] || { bash "$(dirname "$0")/build-libjpeg-turbo.sh" && bash "$(dirname "$0")/build-libwebp.sh" &&
+                        bash "$(dirname "$0")/build-libraw.sh" && bash "$(dirname "$0")/build-libheif.sh"; }' EXIT
 
 native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              python3 xvfb x11-xserver-utils xdotool imagemagick libxtst-dev libx11-dev file faketime
-             libjpeg62-turbo-dev libwebp-dev libavif-dev libdav1d-dev webp libavif-bin nasm dpkg-dev
+             libjpeg62-turbo-dev libwebp-dev libheif-dev webp libavif-bin libheif-examples nasm dpkg-dev
+             meson ninja-build
              g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
              wine wine64 libgl1-mesa-dri gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 native_pkgs+=(libraw-dev)  # the camera RAW codec's native library

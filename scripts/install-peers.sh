@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the peer picture viewers that `make bench` times beside the shell (qimgv, nsxiv, feh, from
-# Debian's archive; qimgv reads WebP through Qt's image-format plugins). Does nothing when they are present; a failure leaves the peers' rows unmeasured.
+# Debian's archive; qimgv reads WebP through Qt's image-format plugins, HEIF and AVIF through KDE's). Does nothing when they are present; a failure leaves the peers' rows unmeasured.
 set -uo pipefail
 
 peers=(qimgv qt5-image-formats-plugins nsxiv feh)

@@ -69,8 +69,8 @@ if [ ! -e "$folder/badge with alpha.png" ]; then
   mv "$folder/badge with alpha.tmp.png" "$folder/badge with alpha.png"
 fi
 
-# Pictures as the web and phones make them: a WebP sticker with transparency (libwebp, in the program) and an
-# AVIF photo (decoded where the system has an AVIF decoder: Windows with the AV1 extension, not Wine).
+# Pictures as the web and phones make them: a WebP sticker with transparency (libwebp, in the program), an
+# AVIF photo and a HEIC photo in tiles of 512 as phones write them (libheif, in the program).
 if [ ! -e "$folder/sticker with alpha.webp" ]; then
   convert -size 320x200 xc:none -fill "rgb(0,160,220)" -draw "roundrectangle 20,20 300,180 40,40" \
     -fill "rgba(255,255,255,0.6)" -draw "circle 160,100 160,50" -strip "PNG32:$folder/sticker.tmp.png"
@@ -92,6 +92,13 @@ if [ ! -e "$folder/phone photo 1200x900.avif" ]; then
   avifenc --speed 8 --min 10 --max 24 -y 420 "$folder/phone photo.tmp.png" "$folder/phone photo.tmp.avif" >/dev/null
   rm "$folder/phone photo.tmp.png"
   mv "$folder/phone photo.tmp.avif" "$folder/phone photo 1200x900.avif"
+fi
+if [ ! -e "$folder/phone photo 2016x1512.heic" ]; then
+  picture "$folder/phone photo heic.tmp.png" 2016x1512 "darkgreen-khaki"
+  python3 "$(dirname "$0")/../tests/pictures/make_tiled_heic.py" "$folder/phone photo heic.tmp.png" \
+    "$folder/phone photo.tmp.heic" --tile 512 --quality 80
+  rm "$folder/phone photo heic.tmp.png"
+  mv "$folder/phone photo.tmp.heic" "$folder/phone photo 2016x1512.heic"
 fi
 # An animation of three frames; the shell shows the first.
 if [ ! -e "$folder/signal animated.gif" ]; then

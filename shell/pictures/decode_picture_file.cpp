@@ -35,9 +35,7 @@ const CodecEntry Codecs[] = {
     {CodecImagingComponent, DecodeWithImagingComponent, PlatformWorkBytes},
     {CodecJpegTurbo, DecodeWithJpegTurbo, JpegTurboWorkBytes},
     {CodecWebp, DecodeWithWebp, WebpWorkBytes},
-#if VARNHOLT_WITH_AVIF
-    {CodecAvif, DecodeWithAvif, AvifWorkBytes},
-#endif
+    {CodecHeif, DecodeWithHeif, HeifWorkBytes},
     {CodecLibRaw, DecodeWithLibRaw, LibRawWorkBytes},
     {CodecVideoFrame, DecodeVideoFrame, VideoFrameWorkBytes},
 };

@@ -11,10 +11,10 @@ enum PictureCodec : int32_t {
   CodecNone = 0,               // ends a kind's list of codecs (the places a row leaves unwritten hold it)
   CodecPictureLoader = 1,      // OLE Automation's picture loader: BMP and JPEG, and addresses it fetches
   CodecImagingComponent = 2,   // the Windows Imaging Component: PNG, GIF (the first frame), TIFF, and what the
-                               // system adds (HEIF, JPEG XR, AVIF)
+                               // system adds (JPEG XR, JPEG XL)
   CodecJpegTurbo = 3,          // libjpeg-turbo, reduced in the IDCT for a cell (jpeg_turbo_codec.cpp)
   CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
-  CodecAvif = 5,               // libavif with dav1d, where the program carries it (avif_codec.cpp)
+  CodecHeif = 5,               // libheif with libde265 and dav1d: HEIC, HEIF, AVIF (heif_codec.cpp)
   CodecLibRaw = 12,            // LibRaw: a camera RAW's JPEG preview, or its half-size decode (raw_codec.cpp)
   CodecVideoFrame = 6,         // one frame of a video through the platform's media stack (video_codec.h)
 };

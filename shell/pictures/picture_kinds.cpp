@@ -24,11 +24,11 @@ constexpr PictureKind Kinds[] = {
     {PictureTypePng, {"png"}, PngSignature, PngClaimedSize, nullptr, {CodecImagingComponent}},
     {PictureTypeTiff, {"tif", "tiff"}, TiffSignature, TiffClaimedSize, TiffOrientation, {CodecImagingComponent}},
     {PictureTypeWebp, {"webp"}, WebpSignature, WebpClaimedSize, nullptr, {CodecWebp}},
-    // Where the program carries no AVIF decoder the imaging component may have one (AV1 extension).
-    {PictureTypeAvif, {"avif", "avifs"}, AvifSignature, IsoBmffClaimedSize, IsoBmffOrientation,
-     {CodecAvif, CodecImagingComponent}},
-    {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecImagingComponent}},
+    // The HEIF family through libheif, which also turns the picture upright: no orientation is read for it.
+    {PictureTypeAvif, {"avif", "avifs"}, AvifSignature, IsoBmffClaimedSize, nullptr, {CodecHeif}},
+    {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecHeif}},
     {PictureTypeJpegXr, {"jxr", "wdp"}, JpegXrSignature, nullptr, nullptr, {CodecImagingComponent}},
+    {PictureTypeJpegXl, {"jxl"}, JpegXlSignature, nullptr, nullptr, {CodecImagingComponent}},
     // Camera RAW (raw_header.h). No size reader: the header describes the sensor, not the preview that is
     // decoded. The TIFF-structured ones only match when the name asks for them (ProbePicture with a name).
     {PictureTypeCr2, {"cr2"}, Cr2Signature, nullptr, TiffOrientation, {CodecLibRaw}},

@@ -28,8 +28,9 @@ enum PictureType : int32_t {
   PictureTypeTiff = 10,
   PictureTypeWebp = 11,
   PictureTypeAvif = 12,
-  PictureTypeHeif = 13,    // HEIC and HEIF: decoded only where the imaging component has a decoder
-  PictureTypeJpegXr = 14,  // JPEG XR: likewise
+  PictureTypeHeif = 13,    // HEIC and HEIF
+  PictureTypeJpegXr = 14,  // JPEG XR: decoded only where the imaging component has a decoder
+  PictureTypeJpegXl = 15,  // JPEG XL: likewise (the extension from the Store)
   // Camera RAW, one code for each maker's format, decoded by LibRaw (raw_codec.cpp).
   PictureTypeCr2 = 30,
   PictureTypeCr3 = 31,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the WebP and AVIF fixtures of the codec tests with Debian's encoders (cwebp and img2webp of the webp
-package, avifenc of libavif-bin, ImageMagick for the sources) and writes them, byte for byte, into one C++
+"""Makes the WebP, AVIF and HEIC fixtures of the codec tests with Debian's encoders (cwebp and img2webp of the
+webp package, avifenc of libavif-bin, heif-enc of libheif-examples with make_tiled_heic.py for a grid of tiles,
+ImageMagick for the sources) and writes them, byte for byte, into one C++
 header, so that the native tests and the Windows-side tests under Wine decode the same files.
 
     make_codec_fixtures.py OUT_HEADER
@@ -59,14 +60,17 @@ def main():
     source(alpha, QUADRANTS, transparent_left=True)
     run("convert", "-size", f"{WIDTH}x{HEIGHT}", "xc:white", "PNG32:" + white)
 
-    # name, kind, command that writes the file, colours, transparent left half, EXIF orientation, tolerance
+    deep = os.path.join(work, "colour16.png")
+    run("convert", colour, "-depth", "16", "PNG48:" + deep)
+    # name, kind, command that writes the file, colours, transparent left half, EXIF orientation, tolerance,
+    # the longer side of its thumbnail item
     fixtures = []
 
-    def add(name, kind, command, colours="colour", transparent=False, orientation=1, tolerance=8):
+    def add(name, kind, command, colours="colour", transparent=False, orientation=1, tolerance=8, thumbnail=0):
         path = os.path.join(work, name)
         run(*[path if part == "@" else part for part in command])
         with open(path, "rb") as f:
-            fixtures.append((name, kind, f.read(), colours, transparent, orientation, tolerance))
+            fixtures.append((name, kind, f.read(), colours, transparent, orientation, tolerance, thumbnail))
 
     add("lossy.webp", "Webp", ["cwebp", "-quiet", "-q", "95", colour, "-o", "@"], tolerance=24)
     add("lossless.webp", "Webp", ["cwebp", "-quiet", "-lossless", colour, "-o", "@"], tolerance=0)
@@ -95,21 +99,31 @@ def main():
             add(name, "Avif", avif + ["-d", "8", "-y", "444"] + extra + [colour, "-o", "@"],
                 orientation=orientation, tolerance=12)
 
+    heic = ["heif-enc", "-q", "95", "-p", "chroma=444"]
+    add("d8.heic", "Heif", heic + ["-o", "@", colour], tolerance=12)
+    add("d10.heic", "Heif", heic + ["-b", "10", "-o", "@", deep], tolerance=12)
+    add("alpha.heic", "Heif", heic + ["-o", "@", alpha], transparent=True, tolerance=12)
+    add("thumbnail.heic", "Heif", heic + ["--thumb", "48", "-o", "@", colour], tolerance=12, thumbnail=48)
+    add("grid.heic", "Heif", ["python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                      "make_tiled_heic.py"), colour, "@", "--tile", "32",
+                              "--quality", "95"], tolerance=16)
+
     lines = ["// Made by tests/pictures/make_codec_fixtures.py when the build is configured; not edited by hand.",
              "#pragma once", "#include <cstddef>", "#include <cstdint>", "",
              "struct CodecFixture {", "  const char* name;", "  int32_t type;  // PictureType",
              "  const uint8_t* bytes;", "  size_t size;", "  bool grey;          // the grey quadrants",
              "  bool transparentLeft;  // the left half is transparent (shown black)",
              "  int32_t orientation;   // the EXIF orientation its rotation and mirror amount to",
-             "  int tolerance;         // per channel, at a quadrant's centre", "};", ""]
-    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+             "  int tolerance;         // per channel, at a quadrant's centre",
+             "  int32_t thumbnailLonger;  // the longer side of its thumbnail item, 0 without one", "};", ""]
+    for i, (name, kind, data, colours, transparent, orientation, tolerance, thumbnail) in enumerate(fixtures):
         body = ",".join(str(b) for b in data)
         lines.append(f"inline constexpr uint8_t CodecFixtureBytes{i}[] = {{{body}}};")
     lines.append("inline constexpr CodecFixture CodecFixtures[] = {")
-    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+    for i, (name, kind, data, colours, transparent, orientation, tolerance, thumbnail) in enumerate(fixtures):
         lines.append(f'    {{"{name}", PictureType{kind}, CodecFixtureBytes{i}, sizeof CodecFixtureBytes{i}, '
                      f'{"true" if colours == "grey" else "false"}, {"true" if transparent else "false"}, '
-                     f'{orientation}, {tolerance}}},')
+                     f'{orientation}, {tolerance}, {thumbnail}}},')
     lines.append("};")
     # A whole lossless WebP of 10001 x 10000 pixels, one more row of pixels than the store takes: libwebp
     # decodes it (it is within the format's limits), so only the program's own size check can refuse it.
