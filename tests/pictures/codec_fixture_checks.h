@@ -127,17 +127,15 @@ inline std::vector<uint8_t> WithExtent(const CodecFixture& f, int place, uint32_
   return out;
 }
 
-// The AVIF fixture with its spatial extent (ispe) rewritten to 20000 x 20000 (400 million pixels).
+// The AVIF fixture with its spatial extent (ispe) rewritten to 10001 x 10000, one row beyond the store.
 inline std::vector<uint8_t> AvifClaimingTooMuch(const CodecFixture& f) {
   std::vector<uint8_t> out = FixtureBytes(f);
   for (size_t at = 0; at + 16 <= out.size(); at++) {
     if (out[at] == 'i' && out[at + 1] == 's' && out[at + 2] == 'p' && out[at + 3] == 'e') {
-      for (size_t side : {at + 8, at + 12}) {
-        out[side] = 0;
-        out[side + 1] = 0;
-        out[side + 2] = 0x4E;
-        out[side + 3] = 0x20;
-      }
+      // Each side within the library's own limit: only the program's check refuses the whole.
+      const uint32_t sides[2] = {10001, 10000};
+      for (int k = 0; k < 2; k++)
+        for (int b = 0; b < 4; b++) out[at + 8 + 4 * k + b] = static_cast<uint8_t>(sides[k] >> (24 - 8 * b));
     }
   }
   return out;

@@ -66,11 +66,8 @@ TEST_F(CodecFixturesTest, AClaimBeyondTheStoreIsRefusedBeforeTheLibraryAllocates
     unclaimed.claim.known = false;
     const CodecRequest request = {path.c_str(), &unclaimed, 0};
     DecodedBuffer decoded = {};
-    if (path == webp) {
-      EXPECT_EQ(DecodeWithWebp(request, &decoded), CodecRefused);
-    } else {
-      EXPECT_NE(DecodeWithHeif(request, &decoded), CodecDecoded);
-    }
+    // Refused, not passed over: only the program's own check refuses; a library that failed passes.
+    EXPECT_EQ(path == webp ? DecodeWithWebp(request, &decoded) : DecodeWithHeif(request, &decoded), CodecRefused);
     EXPECT_EQ(decoded.pixels, nullptr);
     ReleaseDecodedBuffer(&decoded);
   }
