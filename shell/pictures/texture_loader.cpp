@@ -6,6 +6,7 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/library/paths.h"
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
@@ -101,7 +102,9 @@ int TextureLoader::DecodeInto(const char* path, const PictureProbe& probe, uint8
   }
   // 2. The orientation the file records, as the probe read it.
   const int32_t orientation = probe.orientation;
-  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
+  // 3. The picture's colours into the display's, split between threads (a photo is millions of pixels);
+  //    then B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
+  if (decoded.colour) TurnBgrxColoursSplit(*decoded.colour, decoded.pixels, count);
   ConvertDecodedPixels(decoded.pixels, count);
   // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
   //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
