@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/pictures/decode_memory.h"
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/picture_decoder.h"
 
@@ -311,6 +312,16 @@ void SetDisplayProfile(const uint8_t* bytes, size_t length) {
   cache.bytes = 0;
   cache.display.clear();
   if (bytes && CheckIccProfile(bytes, length) == IccRgb) cache.display.assign(bytes, bytes + length);
+}
+
+void UseDisplayProfileFile(const char* path) {
+  FileInMemory file;
+  if (!path || !ReadWholeFile(path, static_cast<int64_t>(MostIccProfileBytes), &file)) {
+    SetDisplayProfile(nullptr, 0);
+    return;
+  }
+  SetDisplayProfile(file.bytes, static_cast<size_t>(file.size));
+  GiveBackFile(&file);
 }
 
 int64_t ColourCacheHeldBytes() {

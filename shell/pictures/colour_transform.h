@@ -40,6 +40,10 @@ void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64
 // also means sRGB. Drops every kept transform. Main thread, before the first decode or between decodes.
 void SetDisplayProfile(const uint8_t* bytes, size_t length);
 
+// The monitor's profile read from the file at path (MonitorProfilePath), or sRGB when path is null or names
+// a file that cannot be read or holds no RGB profile the check accepts. Main thread, as SetDisplayProfile.
+void UseDisplayProfileFile(const char* path);
+
 // What the cache holds now, for the tests and the benchmarks.
 int64_t ColourCacheHeldBytes();
 int ColourCacheEntries();
