@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
       std::printf("note: no folder of 4000 x 3000 photos; the JPEG path figures are left out\n");
     } else {
       MeasureJpegPaths(rounds, photos_1600, photos_4000);
+      MeasureColourPages(rounds, photos_4000);
     }
   }
   if (status == 0 && !MeasureFrameRates(seconds_per_screen)) status = 1;
