@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/icc_profile.h"
+#include "shell/pictures/matrix_shaper.h"
 #include "shell/pictures/picture_decoder.h"
 
 class ColourTransform {
@@ -29,6 +31,8 @@ class ColourTransform {
   // A grey profile: the display's colour of each grey level, R, G, B.
   bool grey = false;
   uint8_t greyLevels[256][3] = {};
+  // Both profiles a matrix and curves: the integer evaluation of the same transform, used in its place.
+  std::unique_ptr<MatrixShaper> shaper;
 };
 
 namespace {
@@ -142,6 +146,74 @@ bool ChangesNothing(cmsHTRANSFORM rgb) {
   return true;
 }
 
+// The 3 x 3 matrix of an RGB matrix-and-curves profile: its colorants as columns (to the connection space's XYZ).
+bool ColorantMatrix(cmsHPROFILE profile, double m[9]) {
+  const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+  for (int column = 0; column < 3; column++) {
+    const cmsCIEXYZ* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[column]));
+    if (!xyz) return false;
+    m[column] = xyz->X;
+    m[3 + column] = xyz->Y;
+    m[6 + column] = xyz->Z;
+  }
+  return true;
+}
+
+bool Inverted(const double m[9], double out[9]) {
+  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                     m[2] * (m[3] * m[7] - m[4] * m[6]);
+  if (det > -1e-9 && det < 1e-9) return false;
+  out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+  out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+  out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+  out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+  out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+  out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+  out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+  out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+  out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+  return true;
+}
+
+// The integer evaluation of source to display when both are RGB matrices and curves; null otherwise (or when a
+// matrix, a curve or its inverse cannot be had), and the transform then runs through Little CMS.
+std::unique_ptr<MatrixShaper> MakeShaper(cmsHPROFILE source, cmsHPROFILE display) {
+  if (!cmsIsMatrixShaper(source) || !cmsIsMatrixShaper(display) || cmsGetColorSpace(display) != cmsSigRgbData)
+    return nullptr;
+  double from[9], to[9], back[9];
+  if (!ColorantMatrix(source, from) || !ColorantMatrix(display, to) || !Inverted(to, back)) return nullptr;
+  std::unique_ptr<MatrixShaper> shaper(new (std::nothrow) MatrixShaper);
+  if (!shaper) return nullptr;
+  const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int channel = 0; channel < 3; channel++) {
+    const cmsToneCurve* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[channel]));
+    const cmsToneCurve* out = static_cast<const cmsToneCurve*>(cmsReadTag(display, curves[channel]));
+    cmsToneCurve* reversed = out ? cmsReverseToneCurveEx(4096, out) : nullptr;
+    if (!in || !reversed) {
+      if (reversed) cmsFreeToneCurve(reversed);
+      return nullptr;
+    }
+    // Each level's light times the composite matrix's column of this input channel.
+    for (int level = 0; level < 256; level++) {
+      float light = cmsEvalToneCurveFloat(in, level / 255.0f);
+      light = light < 0 ? 0 : light > 1 ? 1 : light;
+      for (int row = 0; row < 3; row++) {
+        double entry = 0;
+        for (int k = 0; k < 3; k++) entry += back[row * 3 + k] * from[k * 3 + channel];
+        const double share = entry * light * ShaperOne;
+        shaper->share[channel][level][row] = static_cast<int32_t>(share + (share < 0 ? -0.5 : 0.5));
+      }
+    }
+    for (int32_t step = 0; step <= ShaperSteps; step++) {
+      float value = cmsEvalToneCurveFloat(reversed, static_cast<float>(step) / ShaperSteps);
+      value = value < 0 ? 0 : value > 1 ? 1 : value;
+      shaper->level[channel][step] = static_cast<uint8_t>(value * 255.0f + 0.5f);
+    }
+    cmsFreeToneCurve(reversed);
+  }
+  return shaper;
+}
+
 // 1. The transform from source (closed here) into the display's colours for pixels of model; null when
 //    the profile does not fit the pixels or changes nothing.
 std::shared_ptr<ColourTransform> MakeTransform(Cache& cache, cmsHPROFILE source, int32_t model) {
@@ -155,6 +227,7 @@ std::shared_ptr<ColourTransform> MakeTransform(Cache& cache, cmsHPROFILE source,
     made->bgrx = cmsCreateTransformTHR(cache.context, source, TYPE_BGRA_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
     made->rgb = cmsCreateTransformTHR(cache.context, source, TYPE_RGB_8, display, TYPE_RGB_8, INTENT_PERCEPTUAL, flags);
     usable = made->bgrx && made->rgb && !ChangesNothing(made->rgb);
+    if (usable) made->shaper = MakeShaper(source, display);
   } else if (display && space == cmsSigCmykData && model == ColourModelCmyk) {
     made->bgrx = cmsCreateTransformTHR(cache.context, source, TYPE_CMYK_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
     made->cmyk = true;
@@ -265,6 +338,10 @@ void TurnBgrxColours(const ColourTransform& transform, uint8_t* bgrx, int64_t co
     }
     return;
   }
+  if (transform.shaper) {
+    ShapeBgrx(*transform.shaper, bgrx, count);
+    return;
+  }
   // Little CMS counts pixels in 32 bits; a picture of the store's size fits, but go in slices anyway.
   constexpr int64_t Slice = 1 << 20;
   for (int64_t done = 0; done < count; done += Slice) {
@@ -280,6 +357,10 @@ void TurnRgbColours(const ColourTransform& transform, uint8_t* rgb, int64_t coun
     return;
   }
   if (transform.cmyk) return;
+  if (transform.shaper) {
+    ShapeRgb(*transform.shaper, rgb, count);
+    return;
+  }
   cmsDoTransform(transform.rgb, rgb, rgb, static_cast<cmsUInt32Number>(count));
 }
 
