@@ -364,14 +364,25 @@ void TurnRgbColours(const ColourTransform& transform, uint8_t* rgb, int64_t coun
   cmsDoTransform(transform.rgb, rgb, rgb, static_cast<cmsUInt32Number>(count));
 }
 
-void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64_t count) {
-  // Below a few megapixels a thread costs more than it saves.
+namespace {
+
+void TurnSlice(const ColourTransform* transform, uint8_t* bgrx, int64_t count, SliceStep then, const void* context) {
+  TurnBgrxColours(*transform, bgrx, count);
+  if (then) then(context, bgrx, count);
+}
+
+}  // namespace
+
+void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64_t count, SliceStep then,
+                          const void* context) {
+  // Below a megapixel a thread costs more than it saves.
   constexpr int64_t WorthThreadsPixels = 1 << 20;
   constexpr int MostThreads = 8;
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   if (threads > MostThreads) threads = MostThreads;
-  if (!bgrx || count < WorthThreadsPixels || threads < 2) {
-    TurnBgrxColours(transform, bgrx, count);
+  if (!bgrx || count <= 0) return;
+  if (count < WorthThreadsPixels || threads < 2) {
+    TurnSlice(&transform, bgrx, count, then, context);
     return;
   }
   const int64_t slice = (count + threads - 1) / threads;
@@ -380,9 +391,9 @@ void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64
   for (int i = 1; i < threads && slice * i < count; i++) {
     const int64_t first = slice * i;
     const int64_t pixels = first + slice > count ? count - first : slice;
-    helpers[started++] = std::thread(TurnBgrxColours, std::cref(transform), bgrx + first * 4, pixels);
+    helpers[started++] = std::thread(TurnSlice, &transform, bgrx + first * 4, pixels, then, context);
   }
-  TurnBgrxColours(transform, bgrx, slice < count ? slice : count);
+  TurnSlice(&transform, bgrx, slice < count ? slice : count, then, context);
   for (int i = 0; i < started; i++) helpers[i].join();
 }
 

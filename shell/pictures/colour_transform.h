@@ -33,8 +33,11 @@ ColourHandle TransformForColour(const PictureProfile& colour);
 void TurnBgrxColours(const ColourTransform& transform, uint8_t* bgrx, int64_t count);
 void TurnRgbColours(const ColourTransform& transform, uint8_t* rgb, int64_t count);
 // The same over a whole picture, split between helper threads when it is large (the large preview's picture);
-// joined before it returns.
-void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64_t count);
+// joined before it returns. then, when given, runs on each slice right after its turn, on the same thread
+// (the store's conversion to R, G, B, A, so that the picture is walked once and by every helper).
+using SliceStep = void (*)(const void* context, uint8_t* bgrx, int64_t count);
+void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64_t count, SliceStep then = nullptr,
+                          const void* context = nullptr);
 
 // The monitor's profile (the bytes of an ICC profile), or null for sRGB: a profile that is refused or not RGB
 // also means sRGB. Drops every kept transform. Main thread, before the first decode or between decodes.

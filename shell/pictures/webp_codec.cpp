@@ -25,7 +25,7 @@ namespace {
 constexpr int64_t WebpFileBytes = 192LL << 20;
 
 // Lays B, G, R, A pixels onto black, as the library's premultiplied output does.
-void Premultiply(uint8_t* bgra, int64_t count) {
+void Premultiply(const void*, uint8_t* bgra, int64_t count) {
   for (int64_t i = 0; i < count; i++, bgra += 4)
     for (int channel = 0; channel < 3; channel++) bgra[channel] = static_cast<uint8_t>((bgra[channel] * bgra[3] + 127) / 255);
 }
@@ -54,8 +54,7 @@ bool DecodeStill(const uint8_t* data, size_t size, WebPDecoderConfig* config, in
   out->width = width;
   out->height = height;
   if (turn) {
-    TurnBgrxColoursSplit(*turn, pixels, static_cast<int64_t>(width) * height);
-    Premultiply(pixels, static_cast<int64_t>(width) * height);
+    TurnBgrxColoursSplit(*turn, pixels, static_cast<int64_t>(width) * height, Premultiply);
   }
   return true;
 }

@@ -75,7 +75,7 @@ ColourHandle FrameColourTurn(IWICImagingFactory* factory, IWICBitmapFrameDecode*
   return tagged ? turn : TransformForColour(untagged);
 }
 
-void Premultiply(uint8_t* bgra, int64_t count) {
+void Premultiply(const void*, uint8_t* bgra, int64_t count) {
   for (int64_t i = 0; i < count; i++, bgra += 4)
     for (int channel = 0; channel < 3; channel++)
       bgra[channel] = static_cast<uint8_t>((bgra[channel] * bgra[3] + 127) / 255);
@@ -128,8 +128,7 @@ int DecodeWithImagingComponent(const wchar_t* path, DecodeHolder* holder, Decode
   out->pixels = static_cast<uint8_t*>(holder->heap);
   if (turn) {
     const int64_t count = static_cast<int64_t>(out->width) * out->height;
-    TurnBgrxColoursSplit(*turn, out->pixels, count);
-    Premultiply(out->pixels, count);
+    TurnBgrxColoursSplit(*turn, out->pixels, count, Premultiply);
   }
   // 6. The imaging component writes the top row first; the shell's buffers run bottom row first.
   OrientPixels(out->pixels, out->width, out->height, OrientationMirrorTopBottom);
