@@ -184,6 +184,17 @@ std::unique_ptr<MatrixShaper> MakeShaper(cmsHPROFILE source, cmsHPROFILE display
   if (!ColorantMatrix(source, from) || !ColorantMatrix(display, to) || !Inverted(to, back)) return nullptr;
   std::unique_ptr<MatrixShaper> shaper(new (std::nothrow) MatrixShaper);
   if (!shaper) return nullptr;
+  // The composite matrix: display's inverse after the source's. Real profiles give entries of a few units; a
+  // matrix far outside that (a hostile or broken colorant) is left to Little CMS, whose sums cannot overflow.
+  constexpr double MostEntry = 16;
+  double composite[9];
+  for (int row = 0; row < 3; row++)
+    for (int column = 0; column < 3; column++) {
+      double entry = 0;
+      for (int k = 0; k < 3; k++) entry += back[row * 3 + k] * from[k * 3 + column];
+      if (!(entry >= -MostEntry && entry <= MostEntry)) return nullptr;
+      composite[row * 3 + column] = entry;
+    }
   const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
   for (int channel = 0; channel < 3; channel++) {
     const cmsToneCurve* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[channel]));
@@ -196,17 +207,15 @@ std::unique_ptr<MatrixShaper> MakeShaper(cmsHPROFILE source, cmsHPROFILE display
     // Each level's light times the composite matrix's column of this input channel.
     for (int level = 0; level < 256; level++) {
       float light = cmsEvalToneCurveFloat(in, level / 255.0f);
-      light = light < 0 ? 0 : light > 1 ? 1 : light;
+      light = light >= 0 ? (light > 1 ? 1 : light) : 0;  // a curve's NaN counts as no light
       for (int row = 0; row < 3; row++) {
-        double entry = 0;
-        for (int k = 0; k < 3; k++) entry += back[row * 3 + k] * from[k * 3 + channel];
-        const double share = entry * light * ShaperOne;
+        const double share = composite[row * 3 + channel] * light * ShaperOne;
         shaper->share[channel][level][row] = static_cast<int32_t>(share + (share < 0 ? -0.5 : 0.5));
       }
     }
     for (int32_t step = 0; step <= ShaperSteps; step++) {
       float value = cmsEvalToneCurveFloat(reversed, static_cast<float>(step) / ShaperSteps);
-      value = value < 0 ? 0 : value > 1 ? 1 : value;
+      value = value >= 0 ? (value > 1 ? 1 : value) : 0;
       shaper->level[channel][step] = static_cast<uint8_t>(value * 255.0f + 0.5f);
     }
     cmsFreeToneCurve(reversed);
