@@ -18,6 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32"))
 from grid_fill_report import grid_fill_rows  # noqa: E402
 from jpeg_paths_report import jpeg_rows  # noqa: E402
+from colour_pages_report import colour_rows  # noqa: E402
 
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
@@ -281,6 +282,8 @@ def main(argv):
     out.extend(grid_fill_rows(windows, fmt, verdict))
     out.append("")
     out.extend(jpeg_rows(windows, shell, fmt, verdict))
+    out.append("")
+    out.extend(colour_rows(windows, fmt, verdict))
     out.append("")
     out.extend(before_after_rows(argv[4] if len(argv) > 4 else ""))
     print("\n".join(out))

@@ -76,3 +76,21 @@ else()
   pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
   target_link_libraries(varnholt_shell PUBLIC PkgConfig::LIBRAW)
 endif()
+
+# Little CMS: the embedded colour profiles (shell/pictures/colour_transform.cpp).
+#   win32  - the static library that scripts/build-lcms2.sh built from Debian's source with mingw-w64 (make deps)
+#   native - Debian's liblcms2-dev of the same version
+if(VARNHOLT_TARGET STREQUAL "win32")
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-lcms2.sh --prefix ${webp_arch}
+                  OUTPUT_VARIABLE lcms2_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT EXISTS ${lcms2_prefix}/.complete)
+    message(FATAL_ERROR "Little CMS for ${webp_arch} is not built yet (${lcms2_prefix}): run make deps")
+  endif()
+  add_library(lcms2 STATIC IMPORTED)
+  set_target_properties(lcms2 PROPERTIES IMPORTED_LOCATION ${lcms2_prefix}/lib/liblcms2.a
+                                         INTERFACE_INCLUDE_DIRECTORIES ${lcms2_prefix}/include)
+  target_link_libraries(varnholt_shell PUBLIC lcms2)
+else()
+  pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+  target_link_libraries(varnholt_shell PUBLIC PkgConfig::LCMS2)
+endif()

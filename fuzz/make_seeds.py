@@ -9,7 +9,9 @@ below are built with those rules so that the fuzzers start from realistic paths 
 
 Files named other than seed-* in the corpus folders are regression inputs of fixed bugs; keep them. The JPEG
 decoder's starting files (fuzz_jpeg_decode/fixture-*) are real JPEGs, written by libjpeg's compressor in the
-decoder's tests: VARNHOLT_UPDATE_SEEDS=1 build/native/test_pictures --gtest_filter='JpegFuzzSeeds*'.
+decoder's tests: VARNHOLT_UPDATE_SEEDS=1 build/native/test_pictures --gtest_filter='JpegFuzzSeeds*'. The
+profile reader's (fuzz_icc_profile/profile-*) are the colour tests' profiles (tests/support/test_profiles.h:
+Display P3, Adobe RGB, a linear grey, and P3 in two APP2 chunks of a JPEG head), written once with Little CMS.
 Run: python3 fuzz/make_seeds.py
 """
 import os

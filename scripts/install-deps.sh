@@ -7,12 +7,13 @@
 set -euo pipefail
 # Then the libraries of the Windows programs (scripts/windows-libraries.txt), each built once per version.
 trap '[ $? -ne 0 ] || { bash "$(dirname "$0")/build-libjpeg-turbo.sh" && bash "$(dirname "$0")/build-libwebp.sh" &&
-                        bash "$(dirname "$0")/build-libraw.sh" && bash "$(dirname "$0")/build-libheif.sh"; }' EXIT
+                        bash "$(dirname "$0")/build-libraw.sh" && bash "$(dirname "$0")/build-libheif.sh" &&
+                        bash "$(dirname "$0")/build-lcms2.sh"; }' EXIT
 
 native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              python3 xvfb x11-xserver-utils xdotool imagemagick libxtst-dev libx11-dev file faketime
              libjpeg62-turbo-dev libwebp-dev libheif-dev webp libavif-bin libheif-examples nasm dpkg-dev
-             meson ninja-build
+             meson ninja-build liblcms2-dev
              g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
              wine wine64 libgl1-mesa-dri gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 native_pkgs+=(libraw-dev)  # the camera RAW codec's native library

@@ -5,6 +5,7 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/picture_codecs.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
 #include "shell/pictures/video_codec.h"
 
@@ -19,8 +20,11 @@ CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request,
   return out->measured && !PictureFitsStore(out->width, out->height) ? CodecRefused : CodecPassed;
 }
 
+// The picture loader hands over no profile: its pictures are untagged (turned only for a monitor's profile).
 CodecOutcome DecodeWithPictureLoader(const CodecRequest& request, DecodedBuffer* out) {
-  return DecodeWithPlatform(CodecPictureLoader, request, out);
+  const CodecOutcome outcome = DecodeWithPlatform(CodecPictureLoader, request, out);
+  if (outcome == CodecDecoded) AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
+  return outcome;
 }
 
 CodecOutcome DecodeWithImagingComponent(const CodecRequest& request, DecodedBuffer* out) {

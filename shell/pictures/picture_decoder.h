@@ -6,6 +6,9 @@
 // its own buffer, so a decode on any thread touches no shared state (TextureLoader::DecodeInto puts the steps
 // together). Which codecs a file is tried with is the kind table's answer (picture_kinds.h).
 #include <cstdint>
+#include <memory>
+
+class ColourTransform;  // colour_transform.h
 
 enum PictureCodec : int32_t {
   CodecNone = 0,               // ends a kind's list of codecs (the places a row leaves unwritten hold it)
@@ -34,6 +37,9 @@ struct DecodedBuffer {
   // preview is known by its sensor's size); 0 when it is.
   int32_t shownWidth = 0;
   int32_t shownHeight = 0;
+  // The turn into the display's colours the picture's profile asks for (AttachPictureProfile), applied by
+  // the caller after any reduction; null when the pixels are shown as they stand.
+  std::shared_ptr<const ColourTransform> colour;
 };
 
 // Frees what the codec that filled buffer kept and empties it. Any buffer, filled or not, on the thread that
