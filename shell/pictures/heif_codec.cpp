@@ -15,12 +15,16 @@
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "shell/pictures/byte_window.h"
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
 #include "shell/pictures/texture_loader.h"
 
@@ -68,6 +72,35 @@ struct ImageHolder {
 
 bool Ok(const heif_error& error) { return error.code == heif_error_Ok; }
 
+// The longest ICC profile taken from a file's colr property; the profile check refuses longer ones anyway.
+constexpr size_t HeifProfileBytes = 4u << 20;
+
+// What the image's colr property says of its colours: an ICC profile (copied into icc, which the caller
+// keeps while the profile is used) or an nclx description; untagged when it says nothing usable.
+PictureProfile ColourOf(heif_image_handle* handle, std::unique_ptr<uint8_t[]>* icc) {
+  PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+    const size_t length = heif_image_handle_get_raw_color_profile_size(handle);
+    if (length == 0 || length > HeifProfileBytes) return colour;
+    icc->reset(new (std::nothrow) uint8_t[length]);
+    if (*icc && Ok(heif_image_handle_get_raw_color_profile(handle, icc->get()))) {
+      colour.kind = ColourIcc;
+      colour.icc = icc->get();
+      colour.iccLength = length;
+    }
+  } else if (type == heif_color_profile_type_nclx) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (Ok(heif_image_handle_get_nclx_color_profile(handle, &nclx)) && nclx) {
+      colour.kind = ColourNclx;
+      colour.primaries = static_cast<uint16_t>(nclx->color_primaries);
+      colour.transfer = static_cast<uint16_t>(nclx->transfer_characteristics);
+      heif_nclx_color_profile_free(nclx);
+    }
+  }
+  return colour;
+}
+
 // The thumbnail item that a cell needing needed_longer pixels can be drawn from: the smallest one whose upright
 // longer side reaches that; null when none does (or the caller wants the full size).
 heif_image_handle* ThumbnailFor(heif_image_handle* primary, int32_t needed_longer) {
@@ -93,8 +126,15 @@ heif_image_handle* ThumbnailFor(heif_image_handle* primary, int32_t needed_longe
 }
 
 // The image of handle as B, G, R, x into the room the caller keeps, bottom row first, alpha laid onto black.
-CodecOutcome DecodeHandle(heif_image_handle* handle, DecodedBuffer* out) {
+// Its colours are turned into the display's as its colr property asks: a picture with alpha here, before the
+// alpha is laid on; any other by the caller, after its own reduction. A thumbnail item that says nothing of
+// its colours has the primary image's (colours_of).
+CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_of, DecodedBuffer* out) {
   const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+  std::unique_ptr<uint8_t[]> icc;
+  const bool own = heif_image_handle_get_color_profile_type(handle) != heif_color_profile_type_not_present;
+  const PictureProfile colour = ColourOf(own ? handle : colours_of, &icc);
+  const ColourHandle turn = alpha ? TransformForColour(colour) : nullptr;
   heif_decoding_options* options = heif_decoding_options_alloc();
   if (!options) return CodecPassed;
   options->convert_hdr_to_8bit = 1;  // 10- and 12-bit samples come out as 8 bits
@@ -118,7 +158,16 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, DecodedBuffer* out) {
     // The library writes the top row first; the shell's buffers run bottom row first.
     const uint8_t* from = samples + static_cast<int64_t>(row) * stride;
     uint8_t* to = pixels + static_cast<int64_t>(height - 1 - row) * width * 4;
+    uint8_t* const row_start = to;
     for (int x = 0; x < width; x++, from += channels, to += 4) {
+      if (turn) {
+        // Straight colours with the alpha beside them: turned, then laid onto black, below.
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = from[3];
+        continue;
+      }
       if (alpha) {
         const unsigned a = from[3];
         to[0] = static_cast<uint8_t>((from[2] * a + 127) / 255);
@@ -131,7 +180,16 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, DecodedBuffer* out) {
       }
       to[3] = 255;
     }
+    if (turn) {
+      TurnBgrxColours(*turn, row_start, width);
+      for (uint8_t* pixel = row_start; pixel < row_start + static_cast<int64_t>(width) * 4; pixel += 4) {
+        const unsigned a = pixel[3];
+        for (int k = 0; k < 3; k++) pixel[k] = static_cast<uint8_t>((pixel[k] * a + 127) / 255);
+        pixel[3] = 255;
+      }
+    }
   }
+  if (!turn) AttachPictureProfile(colour, out);
   return CodecDecoded;
 }
 
@@ -166,7 +224,7 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   HandleHolder thumbnail;
   thumbnail.handle = ThumbnailFor(primary.handle, needed_longer);
   const int32_t primary_width = out->width, primary_height = out->height;
-  const CodecOutcome outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, out);
+  const CodecOutcome outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
   // The primary image must come out at the size it measured, which the caller's room was asked for.
   if (outcome == CodecDecoded && !thumbnail.handle && (out->width != primary_width || out->height != primary_height))
     return CodecPassed;

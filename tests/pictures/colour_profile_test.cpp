@@ -325,4 +325,39 @@ TEST_F(ColourProfileTest, NclxDescriptionsMeetTheSameTransforms) {
   ExpectWithin(rgb, wanted, 2);
 }
 
+// An AVIF tagged Display P3 in its nclx colour property, opaque and with transparency: the cell and the
+// store are what Little CMS makes of the same picture tagged sRGB (with transparency, the colours are turned
+// before it is laid onto black), and that differs visibly from it.
+TEST_F(ColourProfileTest, HeifPicturesTaggedDisplayP3AreTurnedFromTheirNclx) {
+  const CodecFixture* opaque = nullptr;
+  const CodecFixture* transparent = nullptr;
+  for (const CodecFixture& f : CodecFixtures) {
+    if (std::string(f.name) == "d8_444.avif") opaque = &f;
+    if (std::string(f.name) == "alpha.avif") transparent = &f;
+  }
+  ASSERT_NE(opaque, nullptr);
+  ASSERT_NE(transparent, nullptr);
+  const struct {
+    const char* name;
+    const CodecFixture* plain;
+    std::vector<uint8_t> tagged;
+  } cases[] = {
+      {"opaque", opaque, {HeifDisplayP3, HeifDisplayP3 + sizeof HeifDisplayP3}},
+      {"transparent", transparent, {HeifDisplayP3Alpha, HeifDisplayP3Alpha + sizeof HeifDisplayP3Alpha}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> plain(c.plain->bytes, c.plain->bytes + c.plain->size);
+    const CellPixels plain_cell = Cell(plain, "D:\\pics\\plain.avif");
+    const std::vector<uint8_t> plain_store = Stored(plain, "D:\\pics\\plain.avif");
+    const std::vector<uint8_t> cell_wanted =
+        SrgbOf(DisplayP3Profile(), plain_cell.rgb.data(), static_cast<int>(plain_cell.rgb.size() / 3), 3);
+    ExpectWithin(Cell(c.tagged, "D:\\pics\\p3.avif").rgb, cell_wanted, 2);
+    EXPECT_GE(MostDifference(cell_wanted, plain_cell.rgb), 10);
+    const std::vector<uint8_t> store_wanted =
+        SrgbOf(DisplayP3Profile(), plain_store.data(), static_cast<int>(plain_store.size() / 3), 3);
+    ExpectWithin(Stored(c.tagged, "D:\\pics\\p3.avif"), store_wanted, 2);
+  }
+}
+
 }  // namespace

@@ -125,6 +125,13 @@ def main():
                      f'{"true" if colours == "grey" else "false"}, {"true" if transparent else "false"}, '
                      f'{orientation}, {tolerance}, {thumbnail}}},')
     lines.append("};")
+    # The colour fixture and its transparent twin tagged Display P3 (nclx 12/13/6): kept out of the table,
+    # whose checks want the quadrants' own colours.
+    for name, picture in (("HeifDisplayP3", colour), ("HeifDisplayP3Alpha", alpha)):
+        path = os.path.join(work, name + ".avif")
+        run(*avif, "-d", "8", "-y", "444", "--cicp", "12/13/6", picture, "-o", path)
+        with open(path, "rb") as f:
+            lines.append(f"inline constexpr uint8_t {name}[] = {{{','.join(str(b) for b in f.read())}}};")
     # A whole lossless WebP of 10001 x 10000 pixels, one more row of pixels than the store takes: libwebp
     # decodes it (it is within the format's limits), so only the program's own size check can refuse it.
     big = os.path.join(work, "beyond_the_store.png")
