@@ -49,7 +49,7 @@ enum PictureType : int32_t {
   PictureTypeIiq = 44,
   PictureTypeMrw = 45,
   PictureTypeX3f = 46,
-  PictureTypeVideo = 15,   // a video: one frame of it, where the platform's media stack decodes it
+  PictureTypeVideo = 16,   // a video: one frame of it, where the platform's media stack decodes it
 };
 
 constexpr int KindExtensions = 12;

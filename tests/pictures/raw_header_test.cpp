@@ -82,6 +82,9 @@ TEST(RawKinds, EveryCameraExtensionNamesOneRowDecodedByLibRawAndNoExtensionTwoRo
           if (y && (a != b || x != y)) {
             EXPECT_STRNE(x, y) << "rows " << a << " and " << b;
           }
+  // Each row its own type code: a code two rows shared would send one's files to the other's codecs.
+  for (int a = 0; a < count; a++)
+    for (int b = a + 1; b < count; b++) EXPECT_NE(kinds[a].type, kinds[b].type) << "rows " << a << " and " << b;
 }
 
 TEST(RawKinds, EachMakersBytesAreItsOwnKindUnderItsNameAndTiffBytesStayTiffUnderATiffName) {
