@@ -17,10 +17,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "shell/pictures/byte_window.h"
 #include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_memory.h"
+#include "shell/pictures/heif_grid_streams.h"
+#include "shell/pictures/heif_hevc_decoder.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
@@ -193,6 +197,13 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   return CodecDecoded;
 }
 
+// The threads a grid's tiles are decoded on: the processors, at most 8 (beyond that a 12-megapixel photo's 48
+// tiles gain little and the 32-bit process's address space pays for every thread's stack).
+int HeifTileThreads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
+}
+
 CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, DecodedBuffer* out) {
   // 1. The file's own boxes: a grid whose tiles hold more than the store is refused before the library
   //    reads a tile.
@@ -200,13 +211,20 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   WindowedReader head(bytes);
   IsoBmffPicture boxes;
   if (ReadIsoBmffPicture(head, &boxes) && boxes.grid && !boxes.tilesFit) return CodecRefused;
+  //    An HEVC grid's tile streams, read here to be decoded side by side; one whose references or data lie
+  //    outside the file is refused now.
+  std::vector<HevcStream> streams;
+  const GridStreamsOutcome tiled =
+      boxes.grid ? ReadGridStreams(data, size, &streams) : GridStreamsNone;
+  if (tiled == GridStreamsHostile) return CodecRefused;
   // 2. The library parses the boxes (no sample is decoded) under its size limit.
   ContextHolder context;
   if (!context.context) return CodecPassed;
   heif_context_set_maximum_image_size_limit(context.context, HeifSideLimit);
-  // Tiles one after the other on the calling thread: the grid decodes a picture on each worker already, and
-  // this version's tiles decoded side by side came out in each other's places (identical tiles, 4 threads).
+  // The library's tile threads stay off (this version's tiles decoded side by side came out in each other's
+  // places); tiles are decoded ahead by our own threads instead (below), and HEVC on the calling thread.
   heif_context_set_max_decoding_threads(context.context, 0);
+  if (!UseOwnHevcDecoder(context.context)) return CodecPassed;
   if (!Ok(heif_context_read_from_memory_without_copy(context.context, data, static_cast<size_t>(size), nullptr)))
     return CodecPassed;
   HandleHolder primary;
@@ -224,7 +242,16 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   HandleHolder thumbnail;
   thumbnail.handle = ThumbnailFor(primary.handle, needed_longer);
   const int32_t primary_width = out->width, primary_height = out->height;
-  const CodecOutcome outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
+  // 5. The primary grid's tiles decoded side by side first, each thread its own share with its own decoder;
+  //    the library then takes them as it pastes the grid, on this thread.
+  std::vector<PreparedTile> prepared;
+  if (!thumbnail.handle && tiled == GridStreamsRead) DecodeTilesAhead(streams, HeifTileThreads(), &prepared);
+  CodecOutcome outcome;
+  {
+    PreparedTilesScope serve(&prepared);
+    outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
+  }
+  ReleasePreparedTiles(&prepared);
   // The primary image must come out at the size it measured, which the caller's room was asked for.
   if (outcome == CodecDecoded && !thumbnail.handle && (out->width != primary_width || out->height != primary_height))
     return CodecPassed;
