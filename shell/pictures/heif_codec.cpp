@@ -9,6 +9,13 @@
 // its longer side as the cell samples; the store (the large preview, the status bar's size) always gets the
 // primary image.
 //
+// HEVC is decoded by our own decoder of the library's plugin face (heif_hevc_decoder.h): libde265 on the
+// calling thread with no worker threads. A primary image that is a grid of HEVC tiles (as phones store their
+// photos) has its tiles decoded side by side first, each helper thread with its own decoder and its own share
+// of the tiles, read from the file's boxes (heif_grid_streams.h); the library then takes them, in place of
+// decoding them, as it assembles the grid on this thread, so that pasting, colours and transformations are
+// the library's own.
+//
 // Hostile files: the primary image's size and the grid's tiles (read from the file's own boxes) are checked
 // against the picture store before the library decodes a sample, the library's own size limit is set, and every
 // error of the library is a refusal.
@@ -248,7 +255,7 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   if (!thumbnail.handle && tiled == GridStreamsRead) DecodeTilesAhead(streams, HeifTileThreads(), &prepared);
   CodecOutcome outcome;
   {
-    PreparedTilesScope serve(&prepared);
+    PreparedTilesScope serve(&prepared, tiled == GridStreamsRead && streams.size() > 1 ? 0 : HeifTileThreads());
     outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
   }
   ReleasePreparedTiles(&prepared);
@@ -270,7 +277,10 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
 
 // The peak of a decode, per pixel: while the HEVC or AV1 decoder hands its picture over, its own planes and the
 // library's copy (at worst three planes of 16-bit samples each: 6 + 6 bytes); later the library's planes and its
-// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). Of the thumbnail
+// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). A grid's tiles
+// decoded ahead hold at most 6 more while the library's 6 of planes fill, and are gone before its copy is made,
+// so the tile threads raise no peak: the page's budget still lets two photos of 12 megapixels decode at once,
+// each on all the processors. Of the thumbnail
 // where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
   constexpr int64_t BytesPerPixel = 12;

@@ -72,6 +72,9 @@ heif_error ImageOf(const de265_image* picture, heif_image** out) {
   return Fine;
 }
 
+// The scope standing on this thread, if any (PreparedTilesScope).
+thread_local PreparedTilesScope* StandingScope = nullptr;
+
 // One image's decode, for the library: the bytes it pushes, kept until it asks for the image.
 struct Decoder {
   std::vector<uint8_t> bytes;
@@ -106,15 +109,14 @@ heif_error DecodeImage(void* raw, heif_image** out) {
     *out = TakePreparedTile(decoder->bytes.data(), decoder->bytes.size());
     if (*out) return Fine;
   }
-  return DecodeHevcStream(decoder->bytes.data(), decoder->bytes.size(), out);
+  return DecodeHevcStream(decoder->bytes.data(), decoder->bytes.size(), out,
+                          StandingScope ? StandingScope->loneWorkers() : 0);
 }
 
 void SetStrict(void* raw, int flag) { static_cast<Decoder*>(raw)->strict = flag != 0; }
 
 const heif_decoder_plugin OwnHevcDecoder = {
     3, Name, nullptr, nullptr, Supports, NewDecoder, FreeDecoder, PushData, DecodeImage, SetStrict, "varnholt-hevc"};
-
-thread_local PreparedTilesScope* StandingScope = nullptr;
 
 constexpr int MostThreads = 8;
 
@@ -129,11 +131,13 @@ void DecodeShare(const std::vector<HevcStream>* streams, int first, int step, st
 
 }  // namespace
 
-heif_error DecodeHevcStream(const uint8_t* bytes, size_t size, heif_image** out) {
+heif_error DecodeHevcStream(const uint8_t* bytes, size_t size, heif_image** out, int workers) {
   *out = nullptr;
   de265_decoder_context* context = de265_new_decoder();
   if (!context) return Failed(heif_suberror_Unspecified, "no decoder");
-  // No de265_start_worker_threads: every slice is decoded here, on this thread.
+  // Without workers, no de265_start_worker_threads: every slice is decoded here, on this thread.
+  // (If they cannot be started, the slices are decoded on this thread all the same.)
+  if (workers > 0) de265_start_worker_threads(context, workers);
   heif_error result = Fine;
   for (size_t at = 0; at < size;) {
     if (size - at < 4) {
@@ -197,7 +201,8 @@ void ReleasePreparedTiles(std::vector<PreparedTile>* tiles) {
   }
 }
 
-PreparedTilesScope::PreparedTilesScope(std::vector<PreparedTile>* tiles) : tiles_(tiles), previous_(StandingScope) {
+PreparedTilesScope::PreparedTilesScope(std::vector<PreparedTile>* tiles, int lone_workers)
+    : tiles_(tiles), previous_(StandingScope), loneWorkers_(lone_workers) {
   StandingScope = this;
 }
 

@@ -24,8 +24,9 @@ struct HevcStream {
 };
 
 // The stream decoded into *out (YCbCr or monochrome planes at the stream's depth, the stream's colour
-// description attached), as the library's own decoder would give it. Any thread; nothing shared.
-heif_error DecodeHevcStream(const uint8_t* bytes, size_t size, heif_image** out);
+// description attached), as the library's own decoder would give it, on the calling thread and `workers` more of
+// libde265's own (0: the calling thread alone). Any thread; nothing shared.
+heif_error DecodeHevcStream(const uint8_t* bytes, size_t size, heif_image** out, int workers = 0);
 
 // Registers the decoder on context, above the library's built-in one. Any thread, for its own context.
 bool UseOwnHevcDecoder(heif_context* context);
@@ -44,10 +45,12 @@ void DecodeTilesAhead(const std::vector<HevcStream>& streams, int threads, std::
 void ReleasePreparedTiles(std::vector<PreparedTile>* tiles);
 
 // While it stands, the decoder serves tiles' images on this thread (the codec's, on which the library decodes
-// with its tile threads off). Counts how many it handed over, for the tests.
+// with its tile threads off). An image that is no prepared tile is decoded with lone_workers of libde265's
+// worker threads. Counts how many tiles it handed over, for the tests.
 class PreparedTilesScope {
  public:
-  explicit PreparedTilesScope(std::vector<PreparedTile>* tiles);
+  explicit PreparedTilesScope(std::vector<PreparedTile>* tiles, int lone_workers = 0);
+  int loneWorkers() const { return loneWorkers_; }
   ~PreparedTilesScope();
   PreparedTilesScope(const PreparedTilesScope&) = delete;
   PreparedTilesScope& operator=(const PreparedTilesScope&) = delete;
@@ -58,6 +61,7 @@ class PreparedTilesScope {
   std::vector<PreparedTile>* tiles_;
   PreparedTilesScope* previous_;
   int handedOver_ = 0;
+  int loneWorkers_ = 0;
 };
 
 // The prepared image whose stream is exactly bytes, taken from the scope standing on this thread; null for none.
