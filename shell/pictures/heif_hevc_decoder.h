@@ -1,11 +1,12 @@
 #pragma once
-// HEVC images of the HEIF family decoded by libde265 on the calling thread, with no worker threads, as a
-// decoder of libheif's plugin face registered on each context the codec opens (heif_codec.cpp).
+// HEVC images of the HEIF family decoded by libde265, as a decoder of libheif's plugin face registered on each
+// context the codec opens (heif_codec.cpp): a grid's tiles each on one thread with no worker threads, a lone
+// image with as many of libde265's workers as the codec asks.
 //
-// Why our own: the library's built-in decoder starts libde265 with one worker thread, so every image hands its
-// coding blocks to another thread and back; libde265's Windows build does that through kernel mutexes and events,
-// one server round trip each under Wine. Decoding on the caller's thread keeps only the progress locks that
-// libde265 takes whatever the thread count.
+// Why our own: the library's built-in decoder starts libde265 with exactly one worker thread, so every tile
+// hands its coding blocks to another thread and back; libde265's Windows build does that through kernel mutexes
+// and events, one server round trip each under Wine. A tile decoded on its own thread keeps only the progress
+// locks that libde265 takes whatever the thread count, and the tiles' threads run side by side instead.
 //
 // Tiles decoded ahead: a grid's tiles are decoded side by side before the library asks for them
 // (DecodeTilesAhead), and while a PreparedTilesScope stands on a thread, the decoder hands the library the
