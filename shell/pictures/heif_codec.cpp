@@ -219,10 +219,12 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   IsoBmffPicture boxes;
   if (ReadIsoBmffPicture(head, &boxes) && boxes.grid && !boxes.tilesFit) return CodecRefused;
   //    An HEVC grid's tile streams, read here to be decoded side by side; one whose references or data lie
-  //    outside the file is refused now.
+  //    outside the file is refused now. Not for a cell that its thumbnail item will give (the boxes' own
+  //    longer side of it reaches the cell's): the tiles are not decoded then.
   std::vector<HevcStream> streams;
+  const bool from_thumbnail = needed_longer > 0 && boxes.thumbnailLonger >= static_cast<uint32_t>(needed_longer);
   const GridStreamsOutcome tiled =
-      boxes.grid ? ReadGridStreams(data, size, &streams) : GridStreamsNone;
+      boxes.grid && !from_thumbnail ? ReadGridStreams(data, size, &streams) : GridStreamsNone;
   if (tiled == GridStreamsHostile) return CodecRefused;
   // 2. The library parses the boxes (no sample is decoded) under its size limit.
   ContextHolder context;
