@@ -49,7 +49,8 @@ def main():
     parser.add_argument("--tiled")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--before-exe", action="append", default=[],
-                        help="PATH or LABEL=PATH (figures named <row>_LABEL, default before); may repeat")
+                        help="PATH or LABEL=PATH of a program named Varnholt.exe (figures named <row>_LABEL, default before); "
+                             "may repeat")
     parser.add_argument("--only", default="")
     args = parser.parse_args()
     exes = [("_" + other.split("=", 1)[0] if "=" in other else "_before", other.split("=", 1)[-1])

@@ -257,7 +257,11 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   if (!thumbnail.handle && tiled == GridStreamsRead) DecodeTilesAhead(streams, HeifTileThreads(), &prepared);
   CodecOutcome outcome;
   {
-    PreparedTilesScope serve(&prepared, tiled == GridStreamsRead && streams.size() > 1 ? 0 : HeifTileThreads());
+    // A lone image of a megapixel or more gets libde265's workers; a thumbnail or a small picture costs less
+    // than starting them would.
+    const bool lone = !thumbnail.handle && !(tiled == GridStreamsRead && streams.size() > 1) &&
+                      static_cast<int64_t>(primary_width) * primary_height >= (1 << 20);
+    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0);
     outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
   }
   ReleasePreparedTiles(&prepared);
