@@ -25,7 +25,7 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
   FileInMemory file;
   if (!ReadWholeFile(request.path, JpegFileBytes, &file)) return CodecPassed;
   const JpegTarget target = {ReserveInto, out};
-  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes};
+  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, false};
   JpegPicture picture;
   const int32_t scale = ScaleFor(request.probe->claim, request.neededLonger);
   const JpegOutcome outcome = DecodeJpeg(file.bytes, static_cast<size_t>(file.size), scale, limits, target, &picture);
