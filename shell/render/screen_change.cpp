@@ -70,6 +70,8 @@ Screen ShownScreen() {
 
 void EnterScreen(ScreenEntry entry, FolderReread reread, int page_first) {
   const ScreenEntryRow& row = RowOf(entry);
+  // Only a page turn can fly by; any other way in draws a page that stays.
+  if (entry != ScreenEntry::GridPage) App.GridFlyingKey = App.GridFlyingBack = 0;
   // 1. The old page's waiting cells, then the listing the new screen shows.
   if (row.dropsWaitingCells) LeaveGridPage();
   if (reread == FolderReread::Yes) RescanBrowsedFolder();
@@ -91,14 +93,18 @@ void EnterScreen(ScreenEntry entry, FolderReread reread, int page_first) {
   }
 }
 
-void PageForward() {
+void PageForward(int held_key) {
   App.GridStart = PageForwardStart();
+  App.GridFlyingKey = held_key;
+  App.GridFlyingBack = 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }
 
-void PageBack() {
+void PageBack(int held_key) {
   App.GridStart = PageBackStart();
+  App.GridFlyingKey = held_key;
+  App.GridFlyingBack = held_key ? 1 : 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }
