@@ -231,4 +231,8 @@ python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pai
 # 6. The grid's work ahead of need, beside the build before it (its own table).
 echo
 BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" "$native_json" | grep -v '^figure ' || status=1
+
+# 7. A camera folder flipped through with a held key, beside the build before (its own table).
+echo
+BENCH_WINDOWS_DIR=$win_dir BENCH_BASE_DIR=$base_dir bash "$root/scripts/bench-held-key.sh" | grep -v '^figure ' || status=1
 exit $status
