@@ -38,10 +38,8 @@ def thumbnail_of(path):
                           check=True, capture_output=True).stdout
 
 
-def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    with_thumbnails = "--no-thumbnails" not in sys.argv
-    sources_dir, out, count = args[0], args[1], int(args[2])
+def make(sources_dir, out, count, with_thumbnails=True):
+    """COUNT photos in OUT made from the JPEGs of SOURCES_DIR (those already there are kept)."""
     sources = sorted(os.path.join(sources_dir, n) for n in os.listdir(sources_dir) if n.lower().endswith(".jpg"))
     os.makedirs(out, exist_ok=True)
     made = {}
@@ -63,6 +61,11 @@ def main():
         else:
             # The same bytes under another name: another cell to the shell (its key holds the path), no more disk.
             os.link(made[source], target)
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    make(args[0], args[1], int(args[2]), with_thumbnails="--no-thumbnails" not in sys.argv)
 
 
 if __name__ == "__main__":
