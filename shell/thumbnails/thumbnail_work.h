@@ -72,6 +72,9 @@ class ThumbnailWork {
 
   // Tests and benchmarks: blocks until no decode waits or runs.
   void WaitIdle();
+  // Tests: what the cell cache holds.
+  size_t CacheCount() const { return cache_.Count(); }
+  int64_t CacheBytes() const { return cache_.Bytes(); }
   // Tests: the decodes waiting or running.
   int Pending() { return pool_ ? pool_->Pending() : 0; }
   // Tests and benchmarks: joins the workers and forgets the cache and the keys on their way; the next

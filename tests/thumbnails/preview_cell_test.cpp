@@ -11,104 +11,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include "shell/library/fake/fake_files.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/preview_area.h"
 #include "shell/thumbnails/preview_cell.h"
+#include "shell/thumbnails/thumbnail_work.h"
+#include "tests/support/camera_photos.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
-
-struct Colour {
-  uint8_t r, g, b;
-};
-
-// Top left, top right, bottom left, bottom right of a preview's picture; the photos themselves are grey.
-constexpr Colour Corners[4] = {{230, 30, 30}, {30, 200, 40}, {40, 60, 220}, {240, 230, 60}};
-constexpr Colour Black = {0, 0, 0};
-constexpr Colour PhotoGrey = {128, 128, 128};
-
-using Painter = std::function<Colour(int x, int y)>;
-
-std::vector<uint8_t> Jpeg(int width, int height, const Painter& paint, const std::vector<uint8_t>& app = {},
-                          int app_marker = JPEG_APP0 + 1) {
-  std::vector<uint8_t> samples;
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      const Colour c = paint(x, y);
-      samples.insert(samples.end(), {c.r, c.g, c.b});
-    }
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  if (!app.empty()) jpeg_write_marker(&info, app_marker, app.data(), static_cast<unsigned int>(app.size()));
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = samples.data() + static_cast<size_t>(info.next_scanline) * width * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> file(buffer, buffer + size);
-  std::free(buffer);
-  return file;
-}
-
-// The four colours over the picture between bars of bar_rows above and below (or bar_columns left and right).
-Painter Quartered(int width, int height, int bar_rows = 0, int bar_columns = 0) {
-  return [=](int x, int y) {
-    if (y < bar_rows || y >= height - bar_rows || x < bar_columns || x >= width - bar_columns) return Black;
-    const int inner_x = x - bar_columns, inner_y = y - bar_rows;
-    const int inner_w = width - 2 * bar_columns, inner_h = height - 2 * bar_rows;
-    return Corners[(inner_y < inner_h / 2 ? 0 : 2) + (inner_x < inner_w / 2 ? 0 : 1)];
-  };
-}
-
-Painter Plain(Colour c) {
-  return [c](int, int) { return c; };
-}
-
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// The payload of an EXIF APP1 segment, little-endian as most cameras write it: IFD0 with the orientation,
-// IFD1 with the JPEG thumbnail's offset and length (claimed_length, when it is to lie), the thumbnail after.
-std::vector<uint8_t> ExifWithThumbnail(const std::vector<uint8_t>& thumbnail, int orientation = 1,
-                                       int64_t claimed_length = -1) {
-  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  const uint32_t ifd1 = 8 + 2 + 12 + 4;
-  const uint32_t data = ifd1 + 2 + 2 * 12 + 4;
-  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
-    PutLe(tiff, tag, 2);
-    PutLe(tiff, type, 2);
-    PutLe(tiff, 1, 4);
-    PutLe(tiff, value, 4);
-  };
-  PutLe(tiff, 1, 2);
-  entry(0x0112, 3, static_cast<uint32_t>(orientation));
-  PutLe(tiff, ifd1, 4);
-  PutLe(tiff, 2, 2);
-  entry(0x0201, 4, data);
-  entry(0x0202, 4, static_cast<uint32_t>(claimed_length >= 0 ? claimed_length : static_cast<int64_t>(thumbnail.size())));
-  PutLe(tiff, 0, 4);
-  std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0};
-  payload.insert(payload.end(), tiff.begin(), tiff.end());
-  payload.insert(payload.end(), thumbnail.begin(), thumbnail.end());
-  return payload;
-}
 
 // A photo whose MPF index (APP2) names second, appended after the photo, as its second image.
 std::vector<uint8_t> PhotoWithMpfSecondImage(int width, int height, const std::vector<uint8_t>& second) {
@@ -173,11 +85,6 @@ void ExpectCorners(const CellPixels& cell, const Colour (&expected)[4]) {
   ExpectNear(At(cell, 0.9f, 0.1f), expected[1], "top right");
   ExpectNear(At(cell, 0.1f, 0.9f), expected[2], "bottom left");
   ExpectNear(At(cell, 0.9f, 0.9f), expected[3], "bottom right");
-}
-
-std::vector<uint8_t> PhotoWithThumbnail(int width, int height, const std::vector<uint8_t>& thumbnail, int orientation = 1,
-                                        int64_t claimed_length = -1) {
-  return Jpeg(width, height, Plain(PhotoGrey), ExifWithThumbnail(thumbnail, orientation, claimed_length));
 }
 
 TEST(PreviewCell, AThumbnailOfThePhotosProportionsDrawsTheCell) {
@@ -315,6 +222,40 @@ TEST(PreviewArea, DarkPicturesAreNoBars) {
   EXPECT_EQ(area.height, 120);
   // For a 16:9 photo the dark rows above are no bars: none below them.
   EXPECT_EQ(FindPreviewArea(pixels.data(), 160, 120, 1600, 900, &area), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The cache keeps one cell a picture: the preview's until the picture's own comes, which takes its place; and
+// a preview that comes back after the picture's never displaces it.
+TEST(PreviewCell, ThePicturesOwnCellReplacesItsPreviewInTheCache) {
+  ResetFakeFiles();
+  FakeAddFile("D:\\card\\IMG_0001.JPG", PhotoWithThumbnail(400, 300, Jpeg(160, 120, Quartered(160, 120))));
+  ThumbnailWork work(nullptr);
+  auto ask = [&](int quick) {
+    CellJob job;
+    job.key = "IMG_0001";
+    job.path = "D:\\card\\IMG_0001.JPG";
+    job.cellSize = 140;
+    job.quick = quick;
+    work.Request(job);
+    work.WaitIdle();
+    return work.Collect();
+  };
+  std::vector<CellResult> preview = ask(1);
+  ASSERT_EQ(preview.size(), 1u);
+  EXPECT_EQ(preview[0].cell->fromPreview, 1);
+  const int64_t preview_bytes = work.CacheBytes();
+  std::vector<CellResult> own = ask(0);
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].cell->fromPreview, 0);
+  EXPECT_EQ(work.CacheCount(), 1u);
+  EXPECT_EQ(work.Find("IMG_0001")->fromPreview, 0);
+  EXPECT_LE(work.CacheBytes(), 2 * preview_bytes);  // one cell's worth, not two
+  ask(1);
+  EXPECT_EQ(work.Find("IMG_0001")->fromPreview, 0);
 }
 
 }  // namespace
