@@ -45,12 +45,13 @@ def at(line):
     return int(line.split()[0])
 
 
-def settle(bench, proc, quiet=1.0, timeout=60):
-    """Until the trace has been still for quiet seconds: the page and what it decodes ahead are done."""
+def settle(bench, proc, quiet=1.5, timeout=60):
+    """Until no cell has been decoded for quiet seconds: the page and what it decodes ahead are done. (The
+    trace itself never rests: the clock's second presents a frame.)"""
     last, since = -1, time.monotonic()
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        count = len(trace(proc))
+        count = proc.trace_count("cell decoded")
         if count != last:
             last, since = count, time.monotonic()
         elif time.monotonic() - since >= quiet:
