@@ -81,14 +81,13 @@ void ToggleViewByButton() {
 }
 
 void EarlyKeys() {
-  // A page turned by the key's auto-repeat flies by (PageForward).
   if (Pressed(KeyBracketRight)) {
     App.PanX = App.PanY = 0;
-    PageForward(App.KeyRepeated[KeyBracketRight] ? KeyBracketRight : 0);
+    PageForward();
   }
   if (Pressed(KeyBracketLeft)) {
     App.PanX = App.PanY = 0;
-    PageBack(App.KeyRepeated[KeyBracketLeft] ? KeyBracketLeft : 0);
+    PageBack();
   }
   // A path the player cannot take starts nothing; then no earlier player's window is moved either.
   if (Pressed(KeyP) && SelectedEntryIsPlayable() && LaunchPlayer()) PlacePlayerWindow();

@@ -93,18 +93,22 @@ void EnterScreen(ScreenEntry entry, FolderReread reread, int page_first) {
   }
 }
 
-void PageForward(int held_key) {
+// A page turned by the auto-repeat of its key (a press that came while the key was already down) flies by; a
+// single press, or a label, turns to a page that stays.
+constexpr int KeyBracketLeft = 219, KeyBracketRight = 221;
+
+void PageForward() {
   App.GridStart = PageForwardStart();
-  App.GridFlyingKey = held_key;
+  App.GridFlyingKey = App.KeyRepeated[KeyBracketRight] ? KeyBracketRight : 0;
   App.GridFlyingBack = 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }
 
-void PageBack(int held_key) {
+void PageBack() {
   App.GridStart = PageBackStart();
-  App.GridFlyingKey = held_key;
-  App.GridFlyingBack = held_key ? 1 : 0;
+  App.GridFlyingKey = App.KeyRepeated[KeyBracketLeft] ? KeyBracketLeft : 0;
+  App.GridFlyingBack = App.GridFlyingKey ? 1 : 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }

@@ -45,11 +45,11 @@ constexpr int PageAtGridStart = -1;
 void EnterScreen(ScreenEntry entry, FolderReread reread = FolderReread::No, int page_first = PageAtGridStart);
 
 // ] and [: GridStart a page on or back (within the listing), the grid entered at that page, a 150 ms pause.
-// held_key: the key whose auto-repeat turns the page (App.KeyRepeated): the page flies by, and previews its
-// files embed may stand in for its cells until that key is let go. 0 for a page that stays (a single press,
-// a label).
-void PageForward(int held_key = 0);
-void PageBack(int held_key = 0);
+// Turned by the key's auto-repeat (App.KeyRepeated of ] or [), the page flies by: previews its files embed may
+// stand in for its cells until that key is let go (App.GridFlyingKey). A single press or a label turns to a
+// page that stays.
+void PageForward();
+void PageBack();
 
 // Draws the list into the ScreenBuffer and the ViewBuffer (always), and notes what it was drawn from.
 void DrawFolderList();

@@ -63,7 +63,7 @@ class GridFlyingTest : public ShellTest {
   static void PressBracket(bool repeated) {
     App.KeyHeld[KeyBracketRight] = 1;
     App.KeyRepeated[KeyBracketRight] = repeated ? 1 : 0;
-    PageForward(repeated ? KeyBracketRight : 0);
+    PageForward();
     WaitForGridWork();
     DrawThumbnailGrid();
     FillGridPage();
