@@ -40,11 +40,13 @@ windows-tests: deps
 	@preset=$$(bash scripts/windows-test-preset.sh); \
 	cmake --preset $$preset >/dev/null && cmake --build --preset $$preset
 
-# The release archive dist/varnholt-<VERSION>-win32.zip (scripts/dist.py), and the two programs beside it.
+# The release archive dist/varnholt-<VERSION>-win32.zip (scripts/dist.py), the two programs beside it, and the
+# source archive dist/varnholt-<VERSION>-source.zip (scripts/source_archive.py).
 dist: win32
 	@mkdir -p dist
 	@cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/
 	@python3 scripts/dist.py build/win32 dist >/dev/null
+	@python3 scripts/source_archive.py dist >/dev/null
 	@echo "dist/: $$(ls dist | tr '\n' ' ')"
 
 # Everything, side by side where independent (scripts/test-all.sh); each suite's output is printed whole

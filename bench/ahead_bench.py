@@ -20,8 +20,8 @@ frame presented with it), the first after start-up and a later one; and a page t
 30,000 entries and in one of 300 (small JPEGs), each page turn after the one before had settled.
 With --webp, the T rows also for 18 WebP photos of 1600 x 1200, for the last build alone (a build from before
 the WebP codec shows empty cells); with --native (scripts/bench.sh's bench-native.json), the native decode of the
-same page as JPEG, WebP and AVIF beside them: the Windows programs carry no AVIF codec (AVIF goes to the imaging
-component, which Wine lacks), so an AVIF page is timed natively only.
+same page as JPEG, WebP and AVIF beside them (the HEIF family under Wine has rows of its own:
+scripts/bench-heif.sh).
 """
 import argparse
 import os
@@ -363,11 +363,9 @@ def table(figures, peers, names, runs, native=None):
                                      "%.2f" % (first / (qimgv * 1000)) if first else "-"))
     if native:
         say("  %-58s" % "the same 18 photos of 1600x1200 decoded to 140-pixel cells natively, one thread (ms):")
-        for kind, label in ((0, "JPEG (libjpeg-turbo)"), (1, "WebP (libwebp)"), (2, "AVIF (libavif + dav1d), native only *")):
+        for kind, label in ((0, "JPEG (libjpeg-turbo)"), (1, "WebP (libwebp)"), (2, "AVIF (libheif + dav1d)")):
             value = native.get("BM_CellPageDecode/kind:%d" % kind)
             say("  %-58s%12s" % ("  " + label, "%.0f" % value if value is not None else "-"))
-        say("  * the Windows programs carry no AVIF codec: they get AVIF only from the imaging component, which")
-        say("    Wine lacks, so no AVIF page is timed under Wine")
     for key, label in (("preview_first", "large preview 4000x3000, first after start-up"),
                        ("preview_later", "large preview 4000x3000, a later one")):
         say("  %-58s%s" % (label, "".join("%12s" % ("%.0f" % figures[k] if k in figures else "-")

@@ -18,6 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32"))
 from grid_fill_report import grid_fill_rows  # noqa: E402
 from jpeg_paths_report import jpeg_rows  # noqa: E402
+from colour_pages_report import colour_rows  # noqa: E402
 
 # The native figures: Google Benchmark names -> short names. Medians of the repetitions, in milliseconds.
 NATIVE = [
@@ -38,7 +39,7 @@ NATIVE = [
     # The same 18 photos of 1600x1200 in each kind, probed and decoded to 140-pixel cells one after another.
     ("BM_CellPageDecode/kind:0", "cell page, 18 JPEG photos 1600x1200 (libjpeg-turbo)"),
     ("BM_CellPageDecode/kind:1", "cell page, 18 WebP photos 1600x1200 (libwebp)"),
-    ("BM_CellPageDecode/kind:2", "cell page, 18 AVIF photos 1600x1200 (libavif+dav1d)"),
+    ("BM_CellPageDecode/kind:2", "cell page, 18 AVIF photos 1600x1200 (libheif+dav1d)"),
 ]
 
 # The Windows program's screens, and two checks of the method that are no screens.
@@ -222,6 +223,12 @@ def main(argv):
     out.append("  %-44s %9s" % ("  Varnholt (the grid rebuild above)", fmt(rebuild / 1000.0 if rebuild else None, 3)))
     for peer in ("qimgv", "nsxiv", "feh"):
         out.append("  %-44s %9s" % ("  %s, empty cache, from its start" % peer, fmt(shell.get("peer_%s_page" % peer), 3)))
+    out.append("  %-44s %9s %11s" % ("grid page of 18 DNG from T (bench/raw_bench.py)", "s", "frames"))
+    for key, label in (("raw_t_after_list", "  Varnholt, decoded ahead on the list"),
+                       ("raw_t_first_frame", "  Varnholt, cold (T at the first frame)")):
+        ms = shell.get(key)
+        out.append("  %-44s %9s %11s" % (label, fmt(ms / 1000.0 if ms else None, 3), fmt(shell.get(key + "_frames"), 0)))
+    out.append("  %-44s %9s" % ("  qimgv (kimageformat-plugins), empty cache", fmt(shell.get("peer_qimgv_raw_page"), 3)))
     out.append("")
 
     out.append("Targets")
@@ -247,6 +254,11 @@ def main(argv):
             "<= %s" % fmt(bound, 3) if bound is not None else "-", text)
     r = ratio_of(rebuild / 1000.0 if rebuild else None, shell.get("peer_qimgv_page"))
     row(out, "cold grid page of 18 JPEGs, Varnholt / qimgv", fmt(r), "<= 1.00", verdict(r, 1.0))
+    frames = shell.get("raw_t_after_list_frames")
+    row(out, "page of 18 DNG decoded ahead: frames from T (pause + 2)", fmt(frames, 0), "<= 2", verdict(frames, 2))
+    cold = shell.get("raw_t_first_frame")
+    r = ratio_of(cold / 1000.0 if cold else None, shell.get("peer_qimgv_raw_page"))
+    row(out, "cold page of 18 DNG, Varnholt / qimgv", fmt(r), "<= 1.00", verdict(r, 1.0))
     row(out, "fresh clone make test, no 32-bit kernel support (min)", "-", "<= 8", "not run by make bench: "
         "see docs/PERFORMANCE.md")
     r = ratio_of(native.get("BM_ListFrameScrolled"), native.get("BM_PlainCopyOfFrameBytes"))
@@ -270,6 +282,8 @@ def main(argv):
     out.extend(grid_fill_rows(windows, fmt, verdict))
     out.append("")
     out.extend(jpeg_rows(windows, shell, fmt, verdict))
+    out.append("")
+    out.extend(colour_rows(windows, fmt, verdict))
     out.append("")
     out.extend(before_after_rows(argv[4] if len(argv) > 4 else ""))
     print("\n".join(out))

@@ -36,6 +36,16 @@ target_compile_options(gtest_main PRIVATE -w)
 set(WINE_EXEC ${CMAKE_SOURCE_DIR}/tests/bench/wine-exec)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXEC})
 
+# The clips of the Windows-side video tests, made with ffmpeg (tests/pictures/make_video_fixtures.sh).
+set(video_fixtures ${CMAKE_BINARY_DIR}/generated/video)
+if(NOT EXISTS ${video_fixtures}/clip.avi OR ${CMAKE_SOURCE_DIR}/tests/pictures/make_video_fixtures.sh IS_NEWER_THAN ${video_fixtures}/clip.avi)
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/tests/pictures/make_video_fixtures.sh ${video_fixtures}
+                  RESULT_VARIABLE video_fixtures_made)
+  if(NOT video_fixtures_made EQUAL 0)
+    message(FATAL_ERROR "the video fixtures could not be made (ffmpeg: make deps)")
+  endif()
+endif()
+
 # Windows-side tests: tests/<subsystem>/win32/*.cpp, one console program per subsystem, run under Wine.
 foreach(sub app display render library pictures thumbnails player unicode)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${sub}/win32/*.cpp)
@@ -56,8 +66,19 @@ foreach(sub app display render library pictures thumbnails player unicode)
     target_include_directories(wintest_${sub} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_options(wintest_${sub} PRIVATE ${STATIC_RUNTIME} ${LARGE_ADDRESS_AWARE})
     target_compile_definitions(wintest_${sub} PRIVATE VARNHOLT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    add_test(NAME wintest_${sub} COMMAND wintest_${sub})
-    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS}")
+    set(environment "VARNHOLT_BUILD_DIR=${CMAKE_BINARY_DIR};VARNHOLT_PROGRAM_BITS=${PROGRAM_BITS}")
+    if(sub STREQUAL "player")
+      # Playback runs as a test of its own, so that where it cannot run (Wine's media pipeline under a
+      # user-mode emulator) CTest reports it skipped rather than the player's suite passed.
+      set(playback HostWindowTest.MediaPlaysToTheEndAndReplaysWithTheLoopFlag)
+      add_test(NAME wintest_${sub} COMMAND wintest_${sub} --gtest_filter=-${playback})
+      add_test(NAME wintest_${sub}_playback COMMAND wintest_${sub} --gtest_filter=${playback})
+      set_tests_properties(wintest_${sub}_playback PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}"
+                           SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    else()
+      add_test(NAME wintest_${sub} COMMAND wintest_${sub})
+    endif()
+    set_tests_properties(wintest_${sub} PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   endif()
 endforeach()
 

@@ -34,7 +34,7 @@ uint8_t* Reserve(void* owner, int32_t width, int32_t height) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t scale = size > 0 ? 1 << (data[size - 1] & 3) : JpegFullScale;
   Room room;
-  const JpegTarget target = {Reserve, &room};
+  const JpegTarget target = {Reserve, &room, 0};
   JpegPicture picture;
   const JpegOutcome outcome = DecodeJpeg(data, size, scale, FuzzLimits, target, &picture);
   Require(room.reserves <= 1, "room is asked for once");

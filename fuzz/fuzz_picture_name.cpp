@@ -2,7 +2,7 @@
 //
 // The classification is checked against a reference written here: the type comes from the WHOLE text
 // after the last '.', compared without regard to ASCII case, so an extension longer than 15 characters,
-// even one that starts with "bmp", must match nothing. LoadPicture runs in the in-memory file system with a
+// even one that starts with "bmp", must match nothing. The reference lists every kind's extensions. LoadPicture runs in the in-memory file system with a
 // current folder of fuzzed depth, so the joining of folder and name is exercised up to and past 259
 // characters; it must never hand the decoder a path longer than 259 characters, and it must say "not
 // loaded" for every name the classification refuses.
@@ -36,14 +36,26 @@ int32_t ExpectedType(const std::string& name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return PictureTypeNone;
   const std::string extension = Lower(name.substr(dot + 1));
-  if (extension == "bmp") return PictureTypeBmp;
-  if (extension == "jpg" || extension == "jpeg") return PictureTypeJpeg;
-  if (extension == "gif") return PictureTypeGif;
-  if (extension == "ico") return PictureTypeIcon;
-  if (extension == "emf") return PictureTypeEmf;
-  if (extension == "wmf") return PictureTypeWmf;
-  if (extension == "png") return PictureTypePng;
-  if (extension == "tif" || extension == "tiff") return PictureTypeTiff;
+  static const struct {
+    const char* extension;
+    int32_t type;
+  } known[] = {
+      {"bmp", PictureTypeBmp},   {"jpg", PictureTypeJpeg},  {"jpeg", PictureTypeJpeg}, {"gif", PictureTypeGif},
+      {"ico", PictureTypeIcon},  {"emf", PictureTypeEmf},   {"wmf", PictureTypeWmf},   {"png", PictureTypePng},
+      {"tif", PictureTypeTiff},  {"tiff", PictureTypeTiff}, {"webp", PictureTypeWebp}, {"avif", PictureTypeAvif},
+      {"avifs", PictureTypeAvif}, {"heic", PictureTypeHeif}, {"heif", PictureTypeHeif}, {"jxr", PictureTypeJpegXr},
+      {"wdp", PictureTypeJpegXr}, {"jxl", PictureTypeJpegXl}, {"cr2", PictureTypeCr2},  {"cr3", PictureTypeCr3},   {"crw", PictureTypeCrw},
+      {"nef", PictureTypeNef},   {"nrw", PictureTypeNef},   {"arw", PictureTypeArw},   {"srf", PictureTypeArw},
+      {"sr2", PictureTypeArw},   {"dng", PictureTypeDng},   {"orf", PictureTypeOrf},   {"rw2", PictureTypeRw2},
+      {"rwl", PictureTypeRw2},   {"raf", PictureTypeRaf},   {"pef", PictureTypePef},   {"srw", PictureTypeSrw},
+      {"erf", PictureTypeErf},   {"kdc", PictureTypeKdc},   {"3fr", PictureType3fr},   {"iiq", PictureTypeIiq},
+      {"mrw", PictureTypeMrw},   {"x3f", PictureTypeX3f},   {"mp4", PictureTypeVideo}, {"m4v", PictureTypeVideo},
+      {"mov", PictureTypeVideo}, {"mkv", PictureTypeVideo}, {"webm", PictureTypeVideo}, {"avi", PictureTypeVideo},
+      {"wmv", PictureTypeVideo}, {"mpg", PictureTypeVideo}, {"mpeg", PictureTypeVideo}, {"ts", PictureTypeVideo},
+      {"m2ts", PictureTypeVideo}, {"3gp", PictureTypeVideo},
+  };
+  for (const auto& k : known)
+    if (extension == k.extension) return k.type;
   return PictureTypeNone;
 }
 
@@ -80,9 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(loader.ClassifyPicture(name.c_str(), &info) == 1, "classification always returns 1");
   const int32_t type = ExpectedType(name);
   Require(info.type == type, "type from the whole extension");
-  const bool loads = type == PictureTypeBmp || type == PictureTypeJpeg || type == PictureTypeGif ||
-                     type == PictureTypePng || type == PictureTypeTiff;
-  Require(loader.accepted == (loads ? 1 : 0), "only bmp, jpeg, gif, png and tiff load");
+  // Icons and metafiles are named pictures that are never decoded.
+  const bool loads = type != PictureTypeNone && type != PictureTypeIcon && type != PictureTypeEmf &&
+                     type != PictureTypeWmf;
+  Require(loader.accepted == (loads ? 1 : 0), "every kind loads but icons and metafiles");
 
   // 3. LoadPicture from a current folder of fuzzed depth in the in-memory file system. Nothing exists
   //    there but the folders, so every load fails; what matters is the path the decoder is asked for.
@@ -101,8 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string expected_path = current + (!current.empty() && current.back() == '\\' ? "" : "\\") + name;
   if (name.find("http://") != std::string::npos) expected_path = name;
   const bool has_folder = !current.empty() || name.find("http://") != std::string::npos;
+  // The codecs of the other kinds (WebP, the HEIF family, camera RAW, video) look at the file before they read it and read nothing
+  // of a file that is not there, as none is here: for them, at most that one read.
+  const bool read_at_once = type == PictureTypeBmp || type == PictureTypeJpeg || type == PictureTypeGif ||
+                            type == PictureTypePng || type == PictureTypeTiff;
   if (loader.accepted == 1 && has_folder && expected_path.size() < 259) {
-    Require(FakeFiles.filesRead.size() == 1 && FakeFiles.filesRead[0] == expected_path, "the decoder gets the joined path");
+    if (read_at_once) Require(FakeFiles.filesRead.size() == 1, "the decoder gets the path once");
+    Require(FakeFiles.filesRead.size() <= 1, "the decoder gets the path at most once");
+    for (const std::string& path : FakeFiles.filesRead) Require(path == expected_path, "the decoder gets the joined path");
   }
   for (const std::string& path : FakeFiles.filesRead) {
     Require(loader.accepted == 1, "no file opened for a type that is not loaded");

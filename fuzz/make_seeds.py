@@ -9,7 +9,9 @@ below are built with those rules so that the fuzzers start from realistic paths 
 
 Files named other than seed-* in the corpus folders are regression inputs of fixed bugs; keep them. The JPEG
 decoder's starting files (fuzz_jpeg_decode/fixture-*) are real JPEGs, written by libjpeg's compressor in the
-decoder's tests: VARNHOLT_UPDATE_SEEDS=1 build/native/test_pictures --gtest_filter='JpegFuzzSeeds*'.
+decoder's tests: VARNHOLT_UPDATE_SEEDS=1 build/native/test_pictures --gtest_filter='JpegFuzzSeeds*'. The
+profile reader's (fuzz_icc_profile/profile-*) are the colour tests' profiles (tests/support/test_profiles.h:
+Display P3, Adobe RGB, a linear grey, and P3 in two APP2 chunks of a JPEG head), written once with Little CMS.
 Run: python3 fuzz/make_seeds.py
 """
 import os
@@ -152,6 +154,18 @@ def exif_orientation():
     write("fuzz_exif_orientation", "tiff-5", tiff(True, [(256, 3, 4), (257, 3, 3), (0x0112, 3, 5)]))
 
 
+def raw_decode():
+    # Small DNG files as cameras write them (scripts/make_dng.py): a JPEG preview in IFD0 and the mosaic in a
+    # SubIFD, turned; and the mosaic alone, which LibRaw decodes at half size.
+    import sys
+    sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+    import make_dng
+    preview = (8, 6, make_dng.preview_jpeg(8, 6))
+    write("fuzz_raw_decode", "preview.dng", make_dng.dng((16, 12), preview))
+    write("fuzz_raw_decode", "preview-turned.dng", make_dng.dng((16, 12), preview, orientation=6))
+    write("fuzz_raw_decode", "no-preview.dng", make_dng.dng((16, 12)))
+
+
 if __name__ == "__main__":
     launch_arguments()
     picture_name()
@@ -160,3 +174,4 @@ if __name__ == "__main__":
     launch_round_trip()
     picture_header()
     exif_orientation()
+    raw_decode()

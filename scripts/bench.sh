@@ -123,6 +123,11 @@ if cmake -S "$root" -B "$win_dir" --preset "$preset" >/dev/null &&
   PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/peers_bench.py" \
     --pictures "$webp_pictures" --only qimgv --tag webp >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
   grep '^[a-z]*: cold page' "$shell_out" | sed 's/^/  peers: /' >&2
+  # A page of 18 DNG files from the key, beside qimgv's (with kimageformat-plugins) on the same files.
+  echo "bench: timing a page of camera RAW files" >&2
+  PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 python3 "$root/bench/raw_bench.py" --build "$win_dir" \
+    --photos "$pictures" --work "$win_dir" >>"$shell_out" 2>>"$win_dir/bench-shell.stderr" || status=1
+  grep '^raw_t\|^qimgv: cold page (raw)' "$shell_out" | sed 's/^/  raw: /' >&2
 else
   echo "bench: the Windows benchmark did not build" >&2
   status=1
@@ -232,7 +237,46 @@ python3 "$root/bench/report.py" "$native_json" "$win_out" "${shell_out:-}" "$pai
 echo
 BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-ahead.sh" "${shell_out:-}" "$native_json" | grep -v '^figure ' || status=1
 
-# 7. A camera folder flipped through with a held key, beside the build before (its own table).
+# 7. Videos: a cold page of 18 phone clips (1920 x 1080 H.264, 10 s) from the key, beside qimgv's, and the way
+# out with a slow source's read still open (bench/video_bench.py; the slow source is bench/slow_reads.c
+# preloaded into Wine). Made once with ffmpeg.
+if [ -f "$win_dir/Varnholt.exe" ]; then
+  videos=$win_dir/bench-videos
+  slow=$win_dir/bench-videos-slow
+  mkdir -p "$videos" "$slow"
+  missing=()
+  for i in $(seq -w 1 18); do
+    [ -s "$videos/clip_$i.mp4" ] || missing+=("$i")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "bench: making ${#missing[@]} phone-sized clips" >&2
+    printf '%s\n' "${missing[@]}" | xargs -P 4 -I{} ffmpeg -nostdin -loglevel error -y -f lavfi \
+      -i "testsrc2=s=1920x1080:r=30:d=10,hue=h={}0" -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 30 \
+      "$videos/clip_{}.mp4"
+  fi
+  for i in $(seq -w 2 18); do ln -f "$videos/clip_$i.mp4" "$slow/clip_$i.mp4"; done
+  ln -f "$videos/clip_01.mp4" "$slow/clip_01 slow source.mp4"
+  preload=""
+  for bits in 32 64; do
+    flag=""
+    [ $bits = 32 ] && flag=-m32
+    gcc $flag -O2 -fPIC -shared -nostdlib -ffreestanding -fno-stack-protector "$root/bench/slow_reads.c" \
+      -o "$win_dir/slow_reads$bits.so" 2>/dev/null && preload="$preload $win_dir/slow_reads$bits.so"
+  done
+  echo "bench: the cold page of 18 clips, and the way out with a slow source open (about 2 minutes)" >&2
+  video_out=$win_dir/bench-video.txt
+  VARNHOLT_BUILD_DIR=$win_dir PYTHONPATH=$root/tests/bench PYTHONDONTWRITEBYTECODE=1 \
+    python3 "$root/bench/video_bench.py" --clips "$videos" --slow "$slow" --preload "${preload# }" \
+      >"$video_out" 2>"$win_dir/bench-video.stderr" || status=1
+  echo
+  echo "Videos: 18 clips of 1920 x 1080 H.264, 10 s, under Wine ($windows_build)"
+  grep -v '^figure ' "$video_out" | sed 's/^/  /'
+fi
+# 8. Phone photos of the HEIF family beside qimgv (its own figures).
+echo
+BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-heif.sh" | tee "$win_dir/bench-heif.txt" || status=1
+
+# 9. A camera folder flipped through with a held key, beside the build before (its own table).
 echo
 BENCH_WINDOWS_DIR=$win_dir BENCH_BASE_DIR=$base_dir bash "$root/scripts/bench-held-key.sh" | grep -v '^figure ' || status=1
 exit $status

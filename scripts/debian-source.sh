@@ -1,11 +1,16 @@
 # Sourced by the scripts that build the Windows programs' libraries from Debian's source packages. Gives:
 #   cache                              the folder outside the tree that holds sources, builds and results
 #   sudo                               "sudo" unless already root
-#   debian_source_version PKG VERSION  prints Debian's version of PKG's source for upstream VERSION (any
-#                                      revision); fails when the archive offers none
+#   debian_source_version PKG VERSION  prints Debian's latest version of PKG's source for upstream VERSION
+#                                      (the highest revision, security fixes included); fails when the
+#                                      archive offers none
 #   debian_source_dir PKG VERSION DEBVER
-#                                      unpacks that source (Debian's patches applied) under $cache/src once and
-#                                      prints its folder
+#                                      unpacks that source (Debian's patches applied) under $cache/src once per
+#                                      revision and prints its folder
+#   debian_source_files PKG VERSION DEBVER
+#                                      prints the folder under $cache/src holding that source package as
+#                                      Debian gives it (.dsc, .orig and .debian tarballs), fetching it once
+#                                      when the unpacking kept none (the release's source archive carries them)
 #   install_licenses SRC PREFIX FILE...
 #                                      copies the upstream licence files and debian/copyright into PREFIX/licenses
 #   write_mingw_toolchain ARCH FILE    writes the CMake toolchain file of the mingw-w64 compilers for ARCH
@@ -44,7 +49,7 @@ debian_source_version() {
   if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version"; then
     ensure_deb_src_entries
   fi
-  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | head -n 1)
+  found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | sort -V | tail -n 1)
   if [ -z "$found" ]; then
     echo "Debian offers no source of $package $version" >&2
     return 1
@@ -55,7 +60,8 @@ debian_source_version() {
 debian_source_dir() {
   local package=$1 version=$2 debian_version=$3
   local source_dir="$cache/src/$package-$version" work unpacked
-  if [ ! -f "$source_dir/.unpacked" ]; then
+  # The marker names the Debian revision unpacked: another one asked for is fetched in its place.
+  if [ "$(cat "$source_dir/.unpacked" 2>/dev/null)" != "$debian_version" ]; then
     mkdir -p "$cache/src"
     work=$(mktemp -d "$cache/src/fetch.XXXXXX")
     # apt drops to its own user while it downloads; that user may write in the folder.
@@ -69,10 +75,33 @@ debian_source_dir() {
     [ -n "$unpacked" ] || { echo "apt-get source gave no folder for $package" >&2; rm -rf "$work"; return 1; }
     rm -rf "$source_dir"
     mv "$unpacked" "$source_dir"
-    rm -rf "$work"
-    touch "$source_dir/.unpacked"
+    # What was fetched stays beside the unpacked folder.
+    rm -rf "$source_dir.package"
+    mv "$work" "$source_dir.package"
+    chmod 755 "$source_dir.package"
+    echo "$debian_version" > "$source_dir/.unpacked"
   fi
   echo "$source_dir"
+}
+
+debian_source_files() {
+  local package=$1 version=$2 debian_version=$3
+  local files="$cache/src/$package-$version.package" work
+  # The .dsc of that very revision (its file name has no epoch): another revision kept there is fetched anew.
+  if [ ! -f "$files/${package}_${debian_version#*:}.dsc" ]; then
+    mkdir -p "$cache/src"
+    work=$(mktemp -d "$cache/src/fetch.XXXXXX")
+    chmod 777 "$work"
+    if ! (cd "$work" && apt-get source -qq --download-only --only-source "$package=$debian_version" >/dev/null); then
+      rm -rf "$work"
+      echo "apt-get source --download-only $package=$debian_version failed" >&2
+      return 1
+    fi
+    rm -rf "$files"
+    mv "$work" "$files"
+    chmod 755 "$files"
+  fi
+  echo "$files"
 }
 
 install_licenses() {

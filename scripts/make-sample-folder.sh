@@ -2,9 +2,9 @@
 # Builds a sample folder of pictures and media for trying the shell: BMP and JPEG pictures of several
 # sizes (a baseline and a progressive JPEG among them, a tall one, a tiny one), a phone photo stored sideways
 # with its EXIF orientation tag, a PNG with transparency, a WebP with transparency, an AVIF photo, an animated
-# GIF and a TIFF, sub-folders with
-# pictures (one nested deeper), a name with spaces, a text file that is not a picture, and a one-second WAV
-# tone.
+# GIF, a TIFF and a camera's DNG (a RAW file with its JPEG preview), sub-folders with
+# pictures (one nested deeper), a name with spaces, a text file that is not a picture, a one-second WAV
+# tone and a three-second MP4 clip.
 #
 # Usage: scripts/make-sample-folder.sh FOLDER
 # Idempotent: files that exist are kept, so running it again is quick and changes nothing. The content is
@@ -17,6 +17,7 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
 fi
 folder=$1
 command -v convert >/dev/null || { echo "make-sample-folder: ImageMagick's convert is needed" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "make-sample-folder: ffmpeg is needed (make deps)" >&2; exit 1; }
 mkdir -p "$folder/holiday pictures/day two/evening" "$folder/scans"
 
 # picture FILE WIDTHxHEIGHT GRADIENT [extra convert options...]
@@ -68,8 +69,8 @@ if [ ! -e "$folder/badge with alpha.png" ]; then
   mv "$folder/badge with alpha.tmp.png" "$folder/badge with alpha.png"
 fi
 
-# Pictures as the web and phones make them: a WebP sticker with transparency (libwebp, in the program) and an
-# AVIF photo (decoded where the system has an AVIF decoder: Windows with the AV1 extension, not Wine).
+# Pictures as the web and phones make them: a WebP sticker with transparency (libwebp, in the program), an
+# AVIF photo and a HEIC photo in tiles of 512 as phones write them (libheif, in the program).
 if [ ! -e "$folder/sticker with alpha.webp" ]; then
   convert -size 320x200 xc:none -fill "rgb(0,160,220)" -draw "roundrectangle 20,20 300,180 40,40" \
     -fill "rgba(255,255,255,0.6)" -draw "circle 160,100 160,50" -strip "PNG32:$folder/sticker.tmp.png"
@@ -77,16 +78,40 @@ if [ ! -e "$folder/sticker with alpha.webp" ]; then
   rm "$folder/sticker.tmp.png"
   mv "$folder/sticker with alpha.tmp.webp" "$folder/sticker with alpha.webp"
 fi
+# A camera's RAW file: a DNG whose JPEG preview (1200 x 800, from a gradient) the shell shows, in front of a
+# 2400 x 1600 mosaic whose size the status bar gives (scripts/make_dng.py).
+if [ ! -e "$folder/camera raw 2400x1600.dng" ]; then
+  picture "$folder/camera preview.tmp.jpg" 1200x800 "darkslateblue-wheat" -quality 90
+  python3 "$(dirname "$0")/make_dng.py" "$folder/camera raw.tmp.dng" --sensor 2400x1600 --preview 1200x800 \
+    --preview-jpeg "$folder/camera preview.tmp.jpg"
+  rm "$folder/camera preview.tmp.jpg"
+  mv "$folder/camera raw.tmp.dng" "$folder/camera raw 2400x1600.dng"
+fi
 if [ ! -e "$folder/phone photo 1200x900.avif" ]; then
   picture "$folder/phone photo.tmp.png" 1200x900 "darkslateblue-peachpuff"
   avifenc --speed 8 --min 10 --max 24 -y 420 "$folder/phone photo.tmp.png" "$folder/phone photo.tmp.avif" >/dev/null
   rm "$folder/phone photo.tmp.png"
   mv "$folder/phone photo.tmp.avif" "$folder/phone photo 1200x900.avif"
 fi
+if [ ! -e "$folder/phone photo 2016x1512.heic" ]; then
+  picture "$folder/phone photo heic.tmp.png" 2016x1512 "darkgreen-khaki"
+  python3 "$(dirname "$0")/../tests/pictures/make_tiled_heic.py" "$folder/phone photo heic.tmp.png" \
+    "$folder/phone photo.tmp.heic" --tile 512 --quality 80
+  rm "$folder/phone photo heic.tmp.png"
+  mv "$folder/phone photo.tmp.heic" "$folder/phone photo 2016x1512.heic"
+fi
 # An animation of three frames; the shell shows the first.
 if [ ! -e "$folder/signal animated.gif" ]; then
   convert -delay 50 -size 160x120 xc:crimson xc:seagreen xc:royalblue -loop 0 "$folder/signal animated.tmp.gif"
   mv "$folder/signal animated.tmp.gif" "$folder/signal animated.gif"
+fi
+
+# A short clip: the grid shows a frame from a tenth of it in, where Windows' Media Foundation decodes H.264
+# (every Windows but the N editions without the Media Feature Pack; Wine with GStreamer's libav plugins).
+if [ ! -e "$folder/street clip 3s.mp4" ]; then
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=s=640x360:r=25:d=3" -c:v libx264 -pix_fmt yuv420p \
+    -g 25 -map_metadata -1 -fflags +bitexact -flags:v +bitexact "$folder/street clip.tmp.mp4"
+  mv "$folder/street clip.tmp.mp4" "$folder/street clip 3s.mp4"
 fi
 
 [ -e "$folder/notes.txt" ] || printf 'Sample folder for the shell: pictures, a sound and this text file.\n' > "$folder/notes.txt"

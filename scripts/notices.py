@@ -10,6 +10,9 @@ Two kinds of code are linked in, both statically:
   - the compiler's runtime: the mingw-w64 runtime (start-up code, the C runtime glue, winpthreads) and GCC's
     (libgcc, libstdc++). Their licence texts are the Debian copyright files of the toolchain packages that
     hold the linked archives.
+A library marked `source` in the list is offered in source form: its notice says where in the release's source
+archive (scripts/source_archive.py) Debian's source package of it lies, and the notices end with what
+relinking the programs with a changed library takes.
 The text is UTF-8 with a byte-order mark and CRLF line ends, as Notepad reads it.
 """
 import os
@@ -25,8 +28,8 @@ RUNTIME = [("libwinpthread.a", "the mingw-w64 runtime (start-up code, C runtime 
            ("libstdc++.a", "the GCC runtime (libgcc, libstdc++; under the GCC Runtime Library Exception)")]
 
 
-def libraries(path=LIBRARIES):
-    """[(name, version, script)] from the list, in its order."""
+def library_lines(path=LIBRARIES):
+    """[(name, version, script, offered in source)] from the list, in its order."""
     found = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, start=1):
@@ -34,10 +37,29 @@ def libraries(path=LIBRARIES):
             if not line or line.startswith("#"):
                 continue
             words = line.split()
-            if len(words) != 3:
-                raise ValueError("%s:%d: expected '<name> <version> <script>'" % (path, number))
-            found.append(tuple(words))
+            if len(words) not in (3, 4) or (len(words) == 4 and words[3] != "source"):
+                raise ValueError("%s:%d: expected '<name> <version> <script> [source]'" % (path, number))
+            found.append((words[0], words[1], words[2], len(words) == 4))
     return found
+
+
+def libraries(path=LIBRARIES):
+    """[(name, version, script)] from the list, in its order."""
+    return [(name, version, script) for name, version, script, _ in library_lines(path)]
+
+
+def source_libraries(path=LIBRARIES):
+    """[(name, version, script)] of the libraries whose source the release offers."""
+    return [(name, version, script) for name, version, script, source in library_lines(path) if source]
+
+
+def source_archive_name(version):
+    return "varnholt-%s-source.zip" % version
+
+
+def source_folder(version, name):
+    """Where in the source archive Debian's source package of library name lies."""
+    return "varnholt-%s/debian-sources/%s/" % (version, name)
 
 
 def library_prefix(script, arch):
@@ -78,12 +100,40 @@ def read_text(path):
         return f.read().replace("\r\n", "\n").rstrip("\n")
 
 
+def source_offer(version, name, revision):
+    return ("Source: Debian's source package %s %s (its .dsc, .orig and .debian files, as `apt-get source` "
+            "fetches them) is in %s, the release's source archive, in the folder %s" %
+            (name, revision, source_archive_name(version), source_folder(version, name)))
+
+
+def relinking(arch):
+    return "\n".join([
+        "Relinking",
+        "",
+        "The libraries above are linked statically. To run the programs with a changed version of one of them,",
+        "link them again; the source archive holds what that takes. Its varnholt-<version>/ folder is the",
+        "programs' own source, and `make dist` there (on Debian 12, with the mingw-w64 compilers) builds every",
+        "library into a static archive and links the programs. To build a library from a changed source, unpack",
+        "its package from debian-sources/ (`dpkg-source -x <name>_<version>.dsc`), change it, move the folder to",
+        "~/.cache/varnholt/src/<name>-<upstream version>/ with an empty file .unpacked in it, delete",
+        "~/.cache/varnholt/<name>-<upstream version>-%s/ and run `make dist` again." % arch,
+        "Relinking needs the programs' object files (build/win32/CMakeFiles/*.dir/, made by that build from the",
+        "same source), the static archives of the other libraries (~/.cache/varnholt/<name>-<version>-%s/lib/),"
+        % arch,
+        "the mingw-w64 runtime and the changed library, linked with %s-w64-mingw32-g++-posix -static." % arch])
+
+
 def render(arch, version):
     sections = []   # (heading, [(file name, text)])
+    offered = {name for name, _, _ in source_libraries()}
     for name, library_version, script in libraries():
         prefix = library_prefix(script, arch)
-        heading = "%s %s (Debian source package %s)" % (name, library_version, debian_revision(prefix))
-        sections.append((heading, [(file, read_text(path)) for file, path in licence_files(prefix)]))
+        revision = debian_revision(prefix)
+        heading = "%s %s (Debian source package %s)" % (name, library_version, revision)
+        files = [(file, read_text(path)) for file, path in licence_files(prefix)]
+        if name in offered:
+            files.insert(0, ("source", source_offer(version, name, revision)))
+        sections.append((heading, files))
     for archive, what in RUNTIME:
         package, package_version, copyright_file = runtime_package(archive, arch)
         heading = "%s: Debian package %s %s" % (what, package, package_version)
@@ -98,6 +148,8 @@ def render(arch, version):
         out += ["", RULE, heading, RULE]
         for file, text in files:
             out += ["", "---- %s ----" % file, "", text]
+    if offered:
+        out += ["", RULE, relinking(arch)]
     return "\ufeff" + "\n".join(out).replace("\n", "\r\n") + "\r\n"
 
 

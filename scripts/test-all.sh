@@ -46,7 +46,8 @@ configure_and_build() {  # preset [targets...]
 
 # The shipped programs and the release archive, as make dist leaves them.
 ship() {
-  mkdir -p dist && cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/ && python3 scripts/dist.py build/win32 dist
+  mkdir -p dist && cp build/win32/Varnholt.exe build/win32/kelvo.exe dist/ && python3 scripts/dist.py build/win32 dist &&
+    python3 scripts/source_archive.py dist
 }
 
 build_and_ship() {

@@ -1,6 +1,6 @@
 // A cold page's decodes, kind by kind: the 18 photos of 1600 x 1200 that a grid page of 140-pixel cells shows,
 // each probed and decoded to its cell through the codec seam (DecodeCell: libjpeg-turbo reducing in the IDCT,
-// libwebp scaling while it decodes, libavif with dav1d at full size and then sampled), one after another on one
+// libwebp scaling while it decodes, libheif with dav1d at full size and then sampled), one after another on one
 // thread. The same photos as JPEG, WebP and AVIF files come from the folder $BENCH_CODEC_PICTURES
 // (photo_01.jpg ... photo_18.avif; scripts/bench.sh makes them); the files' bytes are put into the fake file
 // system, so that the figures hold the decoding and none of the disk.

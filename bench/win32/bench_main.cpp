@@ -81,6 +81,21 @@ int main(int argc, char** argv) {
     if (SUCCEEDED(com)) CoUninitialize();
     return status;
   }
+  // The colour pages alone, for more rounds than the whole run affords: colour ROUNDS FOLDER_OF_4000x3000.
+  if (argc > 3 && std::strcmp(argv[1], "colour") == 0) {
+    HRESULT com = CoInitialize(nullptr);
+    if (!StartUp()) {
+      std::printf("error: the shell could not start (no window or no memory)\n");
+      return 1;
+    }
+    char photos[MAX_PATH] = {};
+    const bool found = GetFullPathNameA(argv[3], sizeof photos, photos, nullptr) &&
+                       GetFileAttributesA(photos) != INVALID_FILE_ATTRIBUTES;
+    if (found) MeasureColourPages(static_cast<int>(ArgumentOr(argc, argv, 2, 3, 1, 50)), photos);
+    ShutDown();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return found ? 0 : 1;
+  }
   const double seconds_per_screen = ArgumentOr(argc, argv, 1, 8.0, 0.05, 120.0);
   const int rounds = static_cast<int>(ArgumentOr(argc, argv, 2, 3, 1, 20));
 
@@ -119,6 +134,7 @@ int main(int argc, char** argv) {
       std::printf("note: no folder of 4000 x 3000 photos; the JPEG path figures are left out\n");
     } else {
       MeasureJpegPaths(rounds, photos_1600, photos_4000);
+      MeasureColourPages(rounds, photos_4000);
     }
   }
   if (status == 0 && !MeasureFrameRates(seconds_per_screen)) status = 1;

@@ -47,3 +47,16 @@ void BuildGridPage();
 // photos_4000, the large and the small preview of a 4000 x 3000 photo from the click; then the cold pages
 // with 4, 6 and all logical processors but one as decode workers.
 void MeasureJpegPaths(int rounds, const char* photos_1600, const char* photos_4000);
+
+// Shared by the JPEG paths and the colour pages (jpeg_paths.cpp): the first JPEG of the listing, browsing a
+// folder, a cold grid page from its entry (seconds), and the large preview of an entry from the right-click on
+// its cell to the frame that presents it (seconds; negative when it did not open).
+int FirstJpeg();
+void Browse(const char* folder);
+double ColdPage(int first);
+double LargePreview(int entry);
+
+// Photos tagged Display P3 (the 4000 x 3000 ones given, copied with the profile put in) with their profiles
+// applied and ignored (the path before colour management), alternately in one run: a cold page and the large
+// preview.
+void MeasureColourPages(int rounds, const char* photos_4000);

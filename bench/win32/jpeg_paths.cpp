@@ -34,6 +34,9 @@ double Best(const std::vector<double>& values) {
   return best;
 }
 
+}  // namespace
+
+// The helpers the colour pages share (bench_win32.h).
 int FirstJpeg() {
   PictureInfo info = {};
   TextureLoader classifier;
@@ -56,6 +59,8 @@ double ColdPage(int first) {
   BuildGridPage();
   return NowSeconds() - start;
 }
+
+namespace {
 
 // Puts the pointer on the frame-buffer pixel that carries id, as a user's hand would before the click.
 bool PointAt(int32_t id) {
@@ -82,6 +87,8 @@ double ClickAndShow() {
   return NowSeconds() - start;
 }
 
+}  // namespace
+
 double LargePreview(int entry) {
   App.PreviewOpen = 0;
   App.ListView = 0;
@@ -94,6 +101,8 @@ double LargePreview(int entry) {
   App.PreviewOpen = 0;
   return opened ? seconds : -1.0;
 }
+
+namespace {
 
 double SmallPreview(int entry) {
   App.PreviewOpen = 0;

@@ -10,6 +10,8 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/folders.h"
+#include "shell/library/paths.h"
+#include "shell/pictures/colour_transform.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
@@ -78,6 +80,10 @@ int StartUp() {
   // 6. Without a window there is nothing to draw into and no way to close it: the failure has been
   // reported by its message box, so stop here.
   if (!CreateShellWindow()) return 0;
+  // The pictures' colours are turned into the monitor's profile where Windows reports one, else into sRGB;
+  // before any decode, so every transform is made for it.
+  char monitor_profile[PathLimit];
+  UseDisplayProfileFile(MonitorProfilePath(monitor_profile, sizeof monitor_profile) ? monitor_profile : nullptr);
 
   // 7. The picture store: room for 100,000,000 pixels, kept for the whole run.
   App.Loader.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(PictureStoreBytes)));

@@ -119,7 +119,10 @@ void DrawStatusBar() {
   } else {
     FormatText("%.*s", FolderNameBytes - 1, PreviewName());
     DrawStatusLine(App.LogicalHeight - 22);
-    FormatText("%dx%d", App.PictureInfo.width, App.PictureInfo.height);
+    // The size the picture is known by: a camera RAW drawn from its preview shows its sensor's.
+    const ::PictureInfo& shown = App.PictureInfo;
+    const bool own_size = shown.shownWidth > 0 && shown.shownHeight > 0;
+    FormatText("%dx%d", own_size ? shown.shownWidth : shown.width, own_size ? shown.shownHeight : shown.height);
     DrawStatusLine(App.LogicalHeight - 30);
   }
 

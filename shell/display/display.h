@@ -26,6 +26,10 @@ int DesktopHeight();   // SM_CYSCREEN
 // DesktopHeight(). Taken at start-up, by every layout preset and when the display changes
 // (WM_DISPLAYCHANGE); everything else reads App.ScreenWidth and App.ScreenHeight.
 void ReadDesktopSize();
+// The file of the colour profile Windows reports for the monitor the shell's window is on (GetICMProfile on
+// the window's device context), written into path (capacity bytes); 0 when it reports none, or a name that
+// does not fit. Main thread, after CreateShellWindow.
+int MonitorProfilePath(char* path, int capacity);
 void SleepMilliseconds(int milliseconds);
 // Waits until one display refresh period (the display's own rate, 60 Hz when it reports none) has passed
 // since the last call returned, without spinning: at most one frame per refresh.

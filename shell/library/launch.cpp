@@ -97,6 +97,7 @@ void OpenExplorer() {
   // arguments or be read as Explorer's own switches.
   char argument[LaunchBufferBytes];
   if (BuildExplorerArgument(App.BrowsedFolder, argument, sizeof argument) < 0) return;
-  RunProgram("explorer", argument);
+  const int started = RunProgram("explorer", argument);
+  TRACE("explorer %s with %s", started ? "started" : "not started", argument);
   SleepMilliseconds(ExplorerStartPauseMs);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The memory of the portable codecs (libjpeg-turbo, libwebp, libavif): the file read whole into memory, and the
+// The memory of the portable codecs (libjpeg-turbo, libwebp, libheif): the file read whole into memory, and the
 // room the pixels are decoded into. Both come from blocks the decoding thread keeps from one decode to the next
 // while they are small enough: under Wine the pages of a fresh block cost more than the decode itself (a
 // 4000 x 3000 photo decoded in 83 ms into pages already in place, in 270-350 ms into new ones, each page

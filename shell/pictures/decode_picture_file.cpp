@@ -5,7 +5,9 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/picture_codecs.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
+#include "shell/pictures/video_codec.h"
 
 namespace {
 
@@ -18,8 +20,11 @@ CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request,
   return out->measured && !PictureFitsStore(out->width, out->height) ? CodecRefused : CodecPassed;
 }
 
+// The picture loader hands over no profile: its pictures are untagged (turned only for a monitor's profile).
 CodecOutcome DecodeWithPictureLoader(const CodecRequest& request, DecodedBuffer* out) {
-  return DecodeWithPlatform(CodecPictureLoader, request, out);
+  const CodecOutcome outcome = DecodeWithPlatform(CodecPictureLoader, request, out);
+  if (outcome == CodecDecoded) AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
+  return outcome;
 }
 
 CodecOutcome DecodeWithImagingComponent(const CodecRequest& request, DecodedBuffer* out) {
@@ -34,9 +39,9 @@ const CodecEntry Codecs[] = {
     {CodecImagingComponent, DecodeWithImagingComponent, PlatformWorkBytes},
     {CodecJpegTurbo, DecodeWithJpegTurbo, JpegTurboWorkBytes},
     {CodecWebp, DecodeWithWebp, WebpWorkBytes},
-#if VARNHOLT_WITH_AVIF
-    {CodecAvif, DecodeWithAvif, AvifWorkBytes},
-#endif
+    {CodecHeif, DecodeWithHeif, HeifWorkBytes},
+    {CodecLibRaw, DecodeWithLibRaw, LibRawWorkBytes},
+    {CodecVideoFrame, DecodeVideoFrame, VideoFrameWorkBytes},
 };
 
 }  // namespace
@@ -62,7 +67,7 @@ void ReducedSize(int32_t width, int32_t height, int32_t needed_longer, int32_t* 
 PictureProbe ProbePictureFile(const char* path) {
   if (!path || IsAddress(path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
   PictureFileBytes file(path);
-  return ProbePicture(file);
+  return ProbePicture(file, path);
 }
 
 int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out) {

@@ -3,7 +3,8 @@
 // (picture_kinds.h) decides the codecs, tried in order until one decodes it (picture_codecs.h). A cell asks for
 // no more pixels than it samples, and libjpeg-turbo (in the IDCT) and libwebp (while decoding) reduce to that;
 // the store asks for the full size. The result is the platform decoders' layout either way: B, G, R, x, bottom
-// row first, not yet turned upright.
+// row first, not yet turned upright, and in the picture's own colours: DecodedBuffer::colour is the turn into
+// the display's that its profile asks for, left to the caller (after a cell's sampling, or once for the store).
 #include <cstdint>
 
 #include "shell/pictures/picture_decoder.h"

@@ -111,7 +111,7 @@ int DecodeJpegPreview(const char* path, const EmbeddedPreview& preview, int32_t 
   const int32_t scale = needed_longer > 0 ? JpegScaleForLongerSide(pixels->storedWidth, pixels->storedHeight, needed_longer)
                                           : JpegFullScale;
   // 3. The decode; a damaged stream (the library stepped over bad data or ran out of it) is no preview.
-  const JpegTarget target = {ReserveIntoVector, pixels};
+  const JpegTarget target = {ReserveIntoVector, pixels, 0};
   const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, true};
   JpegPicture picture;
   if (DecodeJpeg(bytes.data(), bytes.size(), scale, limits, target, &picture) != JpegDecoded) return 0;

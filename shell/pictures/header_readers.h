@@ -14,6 +14,7 @@ bool WebpSignature(WindowedReader& head);
 bool AvifSignature(WindowedReader& head);
 bool HeifSignature(WindowedReader& head);
 bool JpegXrSignature(WindowedReader& head);
+bool JpegXlSignature(WindowedReader& head);
 
 ClaimedSize BmpClaimedSize(WindowedReader& head);
 ClaimedSize JpegClaimedSize(WindowedReader& head);
@@ -25,4 +26,3 @@ ClaimedSize IsoBmffClaimedSize(WindowedReader& head);
 
 int32_t JpegOrientation(WindowedReader& head);
 int32_t TiffOrientation(WindowedReader& head);
-int32_t IsoBmffOrientation(WindowedReader& head);

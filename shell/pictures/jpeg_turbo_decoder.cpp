@@ -14,6 +14,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "shell/pictures/picture_profile.h"
+
 namespace {
 
 // A progressive file can hold any number of scans, each a pass over the whole picture; real ones hold about
@@ -82,6 +84,12 @@ void CmykRowToBgrx(uint8_t* row, int32_t width, bool inverted) {
   }
 }
 
+// The inks as the colour transform takes them: 0 for none, whatever the file stored.
+void CmykRowToInks(uint8_t* row, int32_t width, bool inverted) {
+  if (!inverted) return;
+  for (int32_t i = 0; i < width * 4; i++) row[i] = static_cast<uint8_t>(255 - row[i]);
+}
+
 // The decode between the setjmp and the library. Everything it changes lives in *state (memory the jump
 // leaves alone), never in a local of its own.
 JpegOutcome RunDecode(DecodeState* state) {
@@ -112,6 +120,9 @@ JpegOutcome RunDecode(DecodeState* state) {
     jpeg_destroy_decompress(info);
     return JpegTooLarge;
   }
+  out->model = info->jpeg_color_space == JCS_GRAYSCALE                                   ? ColourModelGrey
+               : info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK ? ColourModelCmyk
+                                                                                          : ColourModelRgb;
   switch (info->jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -159,7 +170,9 @@ JpegOutcome RunDecode(DecodeState* state) {
       jpeg_destroy_decompress(info);
       return JpegRefused;
     }
-    if (state->cmyk)
+    if (state->cmyk && state->target.keepInks)
+      for (JDIMENSION i = 0; i < read; i++) CmykRowToInks(state->rows[i], out->width, state->inverted);
+    else if (state->cmyk)
       for (JDIMENSION i = 0; i < read; i++) CmykRowToBgrx(state->rows[i], out->width, state->inverted);
   }
   // Whatever follows the last row (more markers, junk after the picture) is not read: the picture is complete.

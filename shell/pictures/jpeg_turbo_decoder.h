@@ -31,6 +31,9 @@ enum JpegOutcome : int32_t {
 struct JpegTarget {
   uint8_t* (*reserve)(void* owner, int32_t width, int32_t height);
   void* owner;
+  // 1: a CMYK or YCCK file's pixels are left as its inks, C, M, Y, K (0 no ink, Adobe's inversion undone), for
+  // the caller's colour transform of the file's profile; 0: turned into B, G, R, x here.
+  int32_t keepInks;
 };
 
 struct JpegLimits {
@@ -48,6 +51,7 @@ struct JpegPicture {
   int32_t width;         // the size it decoded to, at the scale asked for
   int32_t height;
   uint8_t* pixels;       // what reserve returned, filled, when the outcome is JpegDecoded
+  int32_t model;         // what the file stored: PictureColourModel's RGB (also YCbCr), grey or CMYK
 };
 
 // The scales the IDCT reduces by, in eighths of each side.

@@ -38,10 +38,11 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
 int64_t JpegTurboWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out);
 int64_t WebpWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
-#if VARNHOLT_WITH_AVIF
-CodecOutcome DecodeWithAvif(const CodecRequest& request, DecodedBuffer* out);
-int64_t AvifWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
-#endif
+CodecOutcome DecodeWithLibRaw(const CodecRequest& request, DecodedBuffer* out);
+int64_t LibRawWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
+// A cell (needed_longer above 0) may be decoded from the file's thumbnail item, smaller than the picture.
+CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out);
+int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer);
 
 // The size of a picture of width x height reduced so that its longer side keeps at least needed_longer
 // pixels (0, or more than the picture has: the full size); each side rounded up.

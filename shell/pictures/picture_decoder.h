@@ -6,15 +6,20 @@
 // its own buffer, so a decode on any thread touches no shared state (TextureLoader::DecodeInto puts the steps
 // together). Which codecs a file is tried with is the kind table's answer (picture_kinds.h).
 #include <cstdint>
+#include <memory>
+
+class ColourTransform;  // colour_transform.h
 
 enum PictureCodec : int32_t {
   CodecNone = 0,               // ends a kind's list of codecs (the places a row leaves unwritten hold it)
   CodecPictureLoader = 1,      // OLE Automation's picture loader: BMP and JPEG, and addresses it fetches
   CodecImagingComponent = 2,   // the Windows Imaging Component: PNG, GIF (the first frame), TIFF, and what the
-                               // system adds (HEIF, JPEG XR, AVIF)
+                               // system adds (JPEG XR, JPEG XL)
   CodecJpegTurbo = 3,          // libjpeg-turbo, reduced in the IDCT for a cell (jpeg_turbo_codec.cpp)
   CodecWebp = 4,               // libwebp, scaled while decoding for a cell (webp_codec.cpp)
-  CodecAvif = 5,               // libavif with dav1d, where the program carries it (avif_codec.cpp)
+  CodecHeif = 5,               // libheif with libde265 and dav1d: HEIC, HEIF, AVIF (heif_codec.cpp)
+  CodecLibRaw = 12,            // LibRaw: a camera RAW's JPEG preview, or its half-size decode (raw_codec.cpp)
+  CodecVideoFrame = 6,         // one frame of a video through the platform's media stack (video_codec.h)
 };
 
 struct DecodedBuffer {
@@ -28,6 +33,13 @@ struct DecodedBuffer {
   void* platform;  // what the codec keeps until release
   // The codec's own way of handing its buffers back; ReleaseDecodedBuffer calls it.
   void (*release)(DecodedBuffer* buffer);
+  // The size the picture is known by, where it is not the size of these pixels (a camera RAW shown from its
+  // preview is known by its sensor's size); 0 when it is.
+  int32_t shownWidth = 0;
+  int32_t shownHeight = 0;
+  // The turn into the display's colours the picture's profile asks for (AttachPictureProfile), applied by
+  // the caller after any reduction; null when the pixels are shown as they stand.
+  std::shared_ptr<const ColourTransform> colour;
 };
 
 // Frees what the codec that filled buffer kept and empties it. Any buffer, filled or not, on the thread that

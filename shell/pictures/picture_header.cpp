@@ -133,7 +133,9 @@ ClaimedSize WebpClaimedSize(WindowedReader& reader) {
 ClaimedSize IsoBmffClaimedSize(WindowedReader& reader) {
   IsoBmffPicture picture;
   if (!ReadIsoBmffPicture(reader, &picture) || !picture.sized) return Unknown;
-  return Claim(picture.width, picture.height);
+  ClaimedSize claim = Claim(picture.width, picture.height);
+  claim.thumbnailLonger = picture.thumbnailLonger;
+  return claim;
 }
 
 bool BmpSignature(WindowedReader& head) {
@@ -181,6 +183,14 @@ bool HeifSignature(WindowedReader& head) {
 bool JpegXrSignature(WindowedReader& head) {
   uint8_t magic[4];
   return head.Read(0, magic, 4) && magic[0] == 'I' && magic[1] == 'I' && magic[2] == 0xBC && magic[3] <= 1;
+}
+
+// A bare codestream (FF 0A) or the container's signature box.
+bool JpegXlSignature(WindowedReader& head) {
+  static const uint8_t Container[12] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  uint8_t magic[12];
+  if (head.Read(0, magic, 12) && std::memcmp(magic, Container, 12) == 0) return true;
+  return head.Read(0, magic, 2) && magic[0] == 0xFF && magic[1] == 0x0A;
 }
 
 int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {

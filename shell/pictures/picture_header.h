@@ -27,6 +27,9 @@ struct ClaimedSize {
   bool known;
   int64_t width;
   int64_t height;
+  // The longer side of the largest smaller picture the file stores beside it for previews (a HEIF thumbnail
+  // item), 0 for none: a cell that needs no more is decoded from it.
+  int64_t thumbnailLonger = 0;
 };
 
 // Recognises BMP, JPEG, GIF, PNG and TIFF by their first bytes, whatever the file's name says (as the decoders

@@ -6,6 +6,8 @@
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/header_readers.h"
 #include "shell/pictures/picture_store_limit.h"
+#include "shell/pictures/raw_header.h"
+#include "shell/pictures/video_container.h"
 
 namespace {
 
@@ -22,11 +24,33 @@ constexpr PictureKind Kinds[] = {
     {PictureTypePng, {"png"}, PngSignature, PngClaimedSize, nullptr, {CodecImagingComponent}},
     {PictureTypeTiff, {"tif", "tiff"}, TiffSignature, TiffClaimedSize, TiffOrientation, {CodecImagingComponent}},
     {PictureTypeWebp, {"webp"}, WebpSignature, WebpClaimedSize, nullptr, {CodecWebp}},
-    // Where the program carries no AVIF decoder the imaging component may have one (AV1 extension).
-    {PictureTypeAvif, {"avif", "avifs"}, AvifSignature, IsoBmffClaimedSize, IsoBmffOrientation,
-     {CodecAvif, CodecImagingComponent}},
-    {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecImagingComponent}},
+    // The HEIF family through libheif, which also turns the picture upright: no orientation is read for it.
+    {PictureTypeAvif, {"avif", "avifs"}, AvifSignature, IsoBmffClaimedSize, nullptr, {CodecHeif}},
+    {PictureTypeHeif, {"heic", "heif"}, HeifSignature, IsoBmffClaimedSize, nullptr, {CodecHeif}},
     {PictureTypeJpegXr, {"jxr", "wdp"}, JpegXrSignature, nullptr, nullptr, {CodecImagingComponent}},
+    {PictureTypeJpegXl, {"jxl"}, JpegXlSignature, nullptr, nullptr, {CodecImagingComponent}},
+    // Camera RAW (raw_header.h). No size reader: the header describes the sensor, not the preview that is
+    // decoded. The TIFF-structured ones only match when the name asks for them (ProbePicture with a name).
+    {PictureTypeCr2, {"cr2"}, Cr2Signature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeCr3, {"cr3"}, Cr3Signature, nullptr, nullptr, {CodecLibRaw}},
+    {PictureTypeCrw, {"crw"}, CrwSignature, nullptr, nullptr, {CodecLibRaw}},
+    {PictureTypeNef, {"nef", "nrw"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeArw, {"arw", "srf", "sr2"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeDng, {"dng"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeOrf, {"orf"}, OrfSignature, nullptr, RawTiffOrientation, {CodecLibRaw}},
+    {PictureTypeRw2, {"rw2", "rwl"}, Rw2Signature, nullptr, RawTiffOrientation, {CodecLibRaw}},
+    {PictureTypeRaf, {"raf"}, RafSignature, nullptr, nullptr, {CodecLibRaw}},
+    {PictureTypePef, {"pef"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeSrw, {"srw"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeErf, {"erf"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeKdc, {"kdc"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureType3fr, {"3fr"}, TiffRawSignature, nullptr, TiffOrientation, {CodecLibRaw}},
+    {PictureTypeIiq, {"iiq"}, IiqSignature, nullptr, nullptr, {CodecLibRaw}},
+    {PictureTypeMrw, {"mrw"}, MrwSignature, nullptr, nullptr, {CodecLibRaw}},
+    {PictureTypeX3f, {"x3f"}, X3fSignature, nullptr, nullptr, {CodecLibRaw}},
+    // Last: an MP4 is an ISO media file like AVIF and HEIF, whose rows test their brands first.
+    {PictureTypeVideo, {"mp4", "m4v", "mov", "mkv", "webm", "avi", "wmv", "mpg", "mpeg", "ts", "m2ts", "3gp"},
+     VideoSignature, nullptr, nullptr, {CodecVideoFrame}},
 };
 
 bool SameTextIgnoringCase(const char* a, const char* b) {
@@ -77,18 +101,28 @@ const PictureKind* KindOfType(int32_t type) {
   return nullptr;
 }
 
-PictureProbe ProbePicture(ByteSource& file) {
+namespace {
+
+PictureProbe Probe(ByteSource& file, const PictureKind* first) {
   PictureProbe probe = {PictureTypeNone, {false, 0, 0}, OrientationAsStored};
   WindowedReader head(file);
+  const PictureKind* found = first && Decoded(*first) && first->signature(head) ? first : nullptr;
   for (const PictureKind& kind : Kinds) {
-    if (!Decoded(kind) || !kind.signature(head)) continue;
-    probe.type = kind.type;
-    if (kind.size) probe.claim = kind.size(head);
-    if (kind.orientation) probe.orientation = kind.orientation(head);
-    break;
+    if (found) break;
+    if (Decoded(kind) && kind.signature(head)) found = &kind;
   }
+  if (!found) return probe;
+  probe.type = found->type;
+  if (found->size) probe.claim = found->size(head);
+  if (found->orientation) probe.orientation = found->orientation(head);
   return probe;
 }
+
+}  // namespace
+
+PictureProbe ProbePicture(ByteSource& file) { return Probe(file, nullptr); }
+
+PictureProbe ProbePicture(ByteSource& file, const char* name) { return Probe(file, KindOfName(name)); }
 
 const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
   const PictureKind* named = KindOfName(name);

@@ -28,11 +28,31 @@ enum PictureType : int32_t {
   PictureTypeTiff = 10,
   PictureTypeWebp = 11,
   PictureTypeAvif = 12,
-  PictureTypeHeif = 13,    // HEIC and HEIF: decoded only where the imaging component has a decoder
-  PictureTypeJpegXr = 14,  // JPEG XR: likewise
+  PictureTypeHeif = 13,    // HEIC and HEIF
+  PictureTypeJpegXr = 14,  // JPEG XR: decoded only where the imaging component has a decoder
+  PictureTypeJpegXl = 15,  // JPEG XL: likewise (the extension from the Store)
+  // Camera RAW, one code for each maker's format, decoded by LibRaw (raw_codec.cpp).
+  PictureTypeCr2 = 30,
+  PictureTypeCr3 = 31,
+  PictureTypeCrw = 32,
+  PictureTypeNef = 33,     // and NRW
+  PictureTypeArw = 34,     // and SRF, SR2
+  PictureTypeDng = 35,
+  PictureTypeOrf = 36,
+  PictureTypeRw2 = 37,     // and Leica's RWL
+  PictureTypeRaf = 38,
+  PictureTypePef = 39,
+  PictureTypeSrw = 40,
+  PictureTypeErf = 41,
+  PictureTypeKdc = 42,
+  PictureType3fr = 43,
+  PictureTypeIiq = 44,
+  PictureTypeMrw = 45,
+  PictureTypeX3f = 46,
+  PictureTypeVideo = 15,   // a video: one frame of it, where the platform's media stack decodes it
 };
 
-constexpr int KindExtensions = 3;
+constexpr int KindExtensions = 12;
 constexpr int KindCodecs = 3;
 
 struct PictureKind {
@@ -66,6 +86,9 @@ struct PictureProbe {
 
 // Reads the head of the file once and fills every answer; an unreadable file gives type None.
 PictureProbe ProbePicture(ByteSource& file);
+// The same for a file called name: the row of its extension is tried first, so that a file whose bytes are a
+// structure several kinds share (a camera RAW in a TIFF) is of the kind its name gives when its bytes allow.
+PictureProbe ProbePicture(ByteSource& file, const char* name);
 
 // The row a file named name whose bytes gave probe is decoded as: the name's row when it is decoded and
 // the bytes are of that kind or of no kind the table knows (a platform decoder may still read them); null

@@ -6,6 +6,7 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/library/paths.h"
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/page_touch.h"
 #include "shell/pictures/picture_decoder.h"
@@ -28,6 +29,11 @@ void BringStoreIn(uint8_t* store, int64_t bytes) {
   if (bytes <= resident_bytes) return;
   TouchPages(store + resident_bytes, bytes - resident_bytes);
   resident_bytes = bytes;
+}
+
+// TurnBgrxColoursSplit's step after each slice: the loader's conversion (it reads only the colour key).
+void ConvertSlice(const void* loader, uint8_t* bgrx, int64_t count) {
+  static_cast<const TextureLoader*>(loader)->ConvertDecodedPixels(bgrx, count);
 }
 
 }  // namespace
@@ -101,12 +107,21 @@ int TextureLoader::DecodeInto(const char* path, const PictureProbe& probe, uint8
   }
   // 2. The orientation the file records, as the probe read it.
   const int32_t orientation = probe.orientation;
-  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer.
-  ConvertDecodedPixels(decoded.pixels, count);
+  // 3. B, G, R, x to R, G, B, A with the colour key, in the decoder's buffer; a picture whose profile asks
+  //    for a turn is turned into the display's colours first, slice by slice over helper threads, each
+  //    slice converted by the thread that turned it (a photo is millions of pixels).
+  if (decoded.colour)
+    TurnBgrxColoursSplit(*decoded.colour, decoded.pixels, count, ConvertSlice, this);
+  else
+    ConvertDecodedPixels(decoded.pixels, count);
   // 4. Into target, turned upright on the way. The decoder's buffer is the only other copy of the picture,
   //    so a turn costs no memory beyond what the decode took anyway, even at the store's limit.
   int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, orientation, target);
   UprightSize(applied, decoded.width, decoded.height, &size->width, &size->height);
+  size->shownWidth = size->width;
+  size->shownHeight = size->height;
+  if (decoded.shownWidth > 0 && decoded.shownHeight > 0)
+    UprightSize(applied, decoded.shownWidth, decoded.shownHeight, &size->shownWidth, &size->shownHeight);
   ReleaseDecodedBuffer(&decoded);
   return 1;
 }
@@ -131,6 +146,8 @@ int TextureLoader::DecodePicture(const char* path, const PictureProbe& probe, Pi
   pendingPath.clear();
   info->width = size.width;
   info->height = size.height;
+  info->shownWidth = size.shownWidth;
+  info->shownHeight = size.shownHeight;
   info->bitsPerPixel = 32;
   info->format = PictureFormatRgba;
   return 1;

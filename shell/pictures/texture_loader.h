@@ -15,6 +15,10 @@ struct PictureInfo {
   int32_t height;
   int32_t format;
   int32_t bitsPerPixel;
+  // The size the picture is known by (the status bar's): width and height but for a camera RAW shown from its
+  // preview, which is known by its sensor's size.
+  int32_t shownWidth = 0;
+  int32_t shownHeight = 0;
 };
 
 // What a decode measured: the picture's size as it is shown (turned upright), or as stored when the decode
@@ -23,6 +27,8 @@ struct DecodedSize {
   int32_t width;
   int32_t height;
   int32_t measured;
+  int32_t shownWidth = 0;   // the size it is known by, upright (DecodedBuffer::shownWidth); width and height when
+  int32_t shownHeight = 0;  // the codec gave none
 };
 
 class TextureLoader {

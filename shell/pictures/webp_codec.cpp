@@ -12,7 +12,10 @@
 
 #include <cstring>
 
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_memory.h"
+#include "shell/pictures/icc_profile.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/texture_loader.h"
 
@@ -21,8 +24,15 @@ namespace {
 // The largest WebP file read into memory: a lossless picture of the store's size compresses to far less.
 constexpr int64_t WebpFileBytes = 192LL << 20;
 
+// Lays B, G, R, A pixels onto black, as the library's premultiplied output does.
+void Premultiply(const void*, uint8_t* bgra, int64_t count) {
+  for (int64_t i = 0; i < count; i++, bgra += 4)
+    for (int channel = 0; channel < 3; channel++) bgra[channel] = static_cast<uint8_t>((bgra[channel] * bgra[3] + 127) / 255);
+}
+
+// A still picture; with turn, its colours are turned before its transparency is laid onto black.
 bool DecodeStill(const uint8_t* data, size_t size, WebPDecoderConfig* config, int32_t needed_longer,
-                 DecodedBuffer* out) {
+                 const ColourTransform* turn, DecodedBuffer* out) {
   int32_t width = 0, height = 0;
   ReducedSize(config->input.width, config->input.height, needed_longer, &width, &height);
   uint8_t* pixels = ReservePixels(width, height, out);
@@ -33,7 +43,7 @@ bool DecodeStill(const uint8_t* data, size_t size, WebPDecoderConfig* config, in
     config->options.scaled_height = height;
   }
   config->options.flip = 1;
-  config->output.colorspace = MODE_bgrA;
+  config->output.colorspace = turn ? MODE_BGRA : MODE_bgrA;
   config->output.is_external_memory = 1;
   config->output.u.RGBA.rgba = pixels;
   config->output.u.RGBA.stride = width * 4;
@@ -43,6 +53,9 @@ bool DecodeStill(const uint8_t* data, size_t size, WebPDecoderConfig* config, in
   if (!decoded) return false;
   out->width = width;
   out->height = height;
+  if (turn) {
+    TurnBgrxColoursSplit(*turn, pixels, static_cast<int64_t>(width) * height, Premultiply);
+  }
   return true;
 }
 
@@ -79,8 +92,11 @@ CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out) {
   if (!ReadWholeFile(request.path, WebpFileBytes, &file)) return CodecPassed;
   const uint8_t* data = file.bytes;
   const size_t size = static_cast<size_t>(file.size);
+  PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};
+  if (FindWebpIccProfile(data, size, &colour.icc, &colour.iccLength)) colour.kind = ColourIcc;
   WebPDecoderConfig config;
   CodecOutcome outcome = CodecPassed;
+  bool turned = false;
   if (WebPInitDecoderConfig(&config) && WebPGetFeatures(data, size, &config.input) == VP8_STATUS_OK) {
     out->width = config.input.width;
     out->height = config.input.height;
@@ -89,10 +105,15 @@ CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out) {
       outcome = CodecRefused;
     } else if (config.input.has_animation) {
       if (DecodeFirstFrame(data, size, out)) outcome = CodecDecoded;
-    } else if (DecodeStill(data, size, &config, request.neededLonger, out)) {
-      outcome = CodecDecoded;
+    } else {
+      // Transparency is laid on after the colours are turned: a picture with both is turned here, on what
+      // the library already reduced; any other is turned by the caller after its own reduction.
+      const ColourHandle turn = config.input.has_alpha ? TransformForColour(colour) : nullptr;
+      if (DecodeStill(data, size, &config, request.neededLonger, turn.get(), out)) outcome = CodecDecoded;
+      turned = turn != nullptr;
     }
   }
+  if (outcome == CodecDecoded && !turned) AttachPictureProfile(colour, out);
   GiveBackFile(&file);
   return outcome;
 }

@@ -399,6 +399,9 @@ void DrawThumbnailGrid() {
   App.Selection = App.GridStart;
   TRACE("grid page drawn: from entry %d, %d cells, %d still decoding", static_cast<int>(App.GridStart),
         static_cast<int>(page.cells.size()), page.waiting);
+  // The names the page shows, so that a run can be checked against the folder as it is.
+  if (TraceOn())
+    for (const GridCell& cell : page.cells) TRACE("grid cell: entry %d, %s", static_cast<int>(cell.entry), cell.name);
   if (page.blurred > 0)
     TRACE("grid page previews: from entry %d, %d cells from previews%s", static_cast<int>(App.GridStart), page.blurred,
           page.flyingKey ? ", the key held" : "");

@@ -26,7 +26,9 @@ class CellSampler : public RasterUse {
 
 }  // namespace
 
-int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use) {
+int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
+                 ColourHandle* colour) {
+  if (colour) colour->reset();
   if (!path) return 0;
   // 1. The decoder into its own buffer, as DecodeInto does, reduced as asked where the codec can.
   DecodedBuffer decoded = {};
@@ -35,7 +37,12 @@ int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_lon
     ReleaseDecodedBuffer(&decoded);
     return 0;
   }
-  // 2. Upright, in the decoder's buffer when the turn can be made there; otherwise (no room for the
+  // 2. The colours, here or by the caller.
+  if (colour)
+    *colour = decoded.colour;
+  else if (decoded.colour)
+    TurnBgrxColours(*decoded.colour, decoded.pixels, static_cast<int64_t>(decoded.width) * decoded.height);
+  // 3. Upright, in the decoder's buffer when the turn can be made there; otherwise (no room for the
   //    in-place turn's scratch) into a copy, as the store receives it.
   const int32_t orientation = probe.orientation;
   const uint8_t* pixels = decoded.pixels;
@@ -82,7 +89,13 @@ void DecodeCell(const char* path, const PictureProbe& probe, int32_t cell_size, 
   // The same refusal as the sequential load: a header claiming more than the store is never decoded.
   if (ClaimsMoreThanStore(probe)) return;
   CellSampler sampler(cell_size, out);
-  if (DecodeRaster(path, probe, CellNeededLonger(cell_size), sampler) != 1) *out = CellPixels();
+  ColourHandle colour;
+  if (DecodeRaster(path, probe, CellNeededLonger(cell_size), sampler, &colour) != 1) {
+    *out = CellPixels();
+    return;
+  }
+  // The few thousand samples are turned, not the picture they were taken from.
+  if (colour) TurnRgbColours(*colour, out->rgb.data(), static_cast<int64_t>(out->rgb.size() / 3));
 }
 
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out) {

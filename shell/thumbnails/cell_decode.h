@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/picture_kinds.h"
 
 // A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
@@ -40,8 +41,11 @@ class RasterUse {
 // needed_longer pixels along the longer side, then the orientation the probe read) and calls use.Use once with
 // the upright pixels, still in the decoder's B, G, R, x order and in its buffer: no conversion, no copy into the
 // store. 0 when the decode fails or the measured size does not fit the picture store (use is then not called).
-// Any thread that called BeginDecodeThread may call it.
-int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use);
+// The picture's colours: with colour null they are turned into the display's before use sees them; otherwise
+// *colour receives the turn (null for none) for the caller to apply to what use kept, so that a cell turns
+// its few samples and not the whole decoded picture. Any thread that called BeginDecodeThread may call it.
+int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
+                 ColourHandle* colour = nullptr);
 
 // The cell's samples of a B, G, R, x picture, taken exactly as the grid samples the picture store (the
 // same float walk over the same pixels), for a cell of cell_size pixels.
@@ -57,7 +61,8 @@ inline int32_t CellNeededLonger(int32_t cell_size) { return cell_size / 2 + 1; }
 // unknown (the caller then lets the decode run alone).
 int64_t EstimateDecodeBytes(const char* path, const PictureProbe& probe, int32_t cell_size);
 
-// Decodes and samples one cell; out->loaded says whether the picture could be read.
+// Decodes and samples one cell, its samples in the display's colours; out->loaded says whether the picture
+// could be read.
 void DecodeCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out);
 // The same, probing the file's head first.
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "shell/library/files_platform.h"
 #include "shell/pictures/byte_window.h"
+#include "shell/pictures/colour_transform.h"
 #include "shell/pictures/embedded_preview.h"
 #include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/icc_profile.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/preview_area.h"
 
@@ -40,6 +44,38 @@ int DecodeArea(const char* path, const EmbeddedPreview& preview, const ClaimedSi
   if (!DecodeEmbeddedPreview(path, preview, 0, pixels)) return 0;
   if (!FindPreviewArea(pixels->bgrx.data(), pixels->width, pixels->height, photo.width, photo.height, area)) return 0;
   return Longer(area->width, area->height) >= needed ? 1 : 0;
+}
+
+// The photo's own colours: a camera's thumbnail is in the photo's colour space, so a JPEG's ICC profile (its
+// APP2 chunks, which come before the frame header) turns the preview's samples as it turns the photo's.
+ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
+  if (kind.type != PictureTypeJpeg) return nullptr;
+  constexpr int64_t MostHeadBytes = 4ll << 20;
+  int64_t head = 0;
+  {
+    PictureFileBytes file(path);
+    WindowedReader reader(file);
+    int64_t at = 2;
+    JpegSegment segment;
+    for (int visited = 0; visited < 10000 && NextJpegSegment(reader, &at, &segment); visited++) {
+      if (IsJpegStartOfFrame(segment.marker)) {
+        head = segment.payload - 4;
+        break;
+      }
+    }
+  }
+  if (head <= 4 || head > MostHeadBytes) return nullptr;
+  std::vector<uint8_t> bytes(static_cast<size_t>(head));
+  for (int64_t read = 0; read < head;) {
+    const int64_t left = head - read;
+    const int got = ReadFileBytes(path, read, bytes.data() + read, left > (1 << 20) ? (1 << 20) : static_cast<int>(left));
+    if (got <= 0) return nullptr;
+    read += got;
+  }
+  IccBytes profile;
+  if (!FindJpegIccProfile(bytes.data(), bytes.size(), &profile)) return nullptr;
+  const PictureProfile colour = {ColourIcc, ColourModelRgb, profile.Bytes(), profile.Length(), 0, 0};
+  return TransformForColour(colour);
 }
 
 }  // namespace
@@ -78,6 +114,9 @@ int DecodePreviewCell(const char* path, const PictureProbe& probe, int32_t cell_
       upright = turned.data();
     }
     SampleCell(upright, width, height, cell_size, out);
+    // The few thousand samples are turned, as the photo's cell is.
+    const ColourHandle colours = PhotoColours(path, *kind);
+    if (colours) TurnRgbColours(*colours, out->rgb.data(), static_cast<int64_t>(out->rgb.size() / 3));
     out->fromPreview = 1;
     return 1;
   }

@@ -6,7 +6,8 @@
 // - it has the photo's proportions, once the black bars a camera adds are cut off (preview_area.h): a
 //   thumbnail left by an editor that cropped or turned the photo, or made the other way up, is passed over;
 // - it decodes whole, with no damage, and lies within the file where it says it does.
-// It is then turned by the photo's orientation, as the photo is, and sampled as the photo would be.
+// It is then turned by the photo's orientation, as the photo is, sampled as the photo would be, and its samples
+// turned into the display's colours by the photo's own profile.
 #include <cstdint>
 
 #include "shell/pictures/picture_kinds.h"

@@ -11,7 +11,8 @@
 //
 // Memory, for a 32-bit process whose picture store alone takes 400 MB:
 // - the cell cache keeps at most CellCacheBytes of finished cells: 64 MiB is about 4,000 cells of 140
-//   pixels (70 x 70 samples) or 540 cells of 400, dozens of pages at any size;
+//   pixels (70 x 70 samples) or 540 cells of 400, dozens of pages at any size; the colour transforms the
+//   cells' profiles ask for (ColourCacheBytes, pictures/colour_transform.h) are kept within the same 64 MiB;
 // - the workers' decodes together hold at most DecodeBudgetBytes, estimated from each file's header
 //   (EstimateDecodeBytes): through the platform's loader its copy, the DIB and the file, so two BMPs of
 //   6000 x 4000 at once; a JPEG reduced through libjpeg-turbo the file, the small picture and room for

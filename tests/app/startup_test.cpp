@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "shell/app/shell.h"
+#include "shell/library/fake/fake_files.h"
+#include "shell/pictures/colour_transform.h"
 #include "tests/support/shell_fixture.h"
+#include "tests/support/test_profiles.h"
 
 namespace {
 
@@ -44,6 +47,28 @@ TEST_F(StartUpTest, FirstValuesOnAnOddSizedDesktop) {
 TEST_F(StartUpTest, AFailedWindowStopsTheStart) {
   Fake.failCreate = true;
   EXPECT_EQ(StartUp(), 0);
+}
+
+// The monitor's profile as the platform names it: read at start-up, so an untagged picture is turned from
+// sRGB into it; a name of a file that is not there means sRGB (nothing to turn).
+TEST_F(StartUpTest, PicturesAreTurnedIntoTheMonitorsProfileWhereOneIsNamed) {
+  const PictureProfile untagged = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};
+  ResetFakeFiles();
+  FakeAddFile("C:\\Windows\\monitor.icm", AdobeRgbProfile());
+  const struct {
+    const char* named;
+    bool turned;
+  } cases[] = {{"C:\\Windows\\monitor.icm", true}, {"C:\\Windows\\missing.icm", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    ResetAppState();
+    Fake.monitorProfile = c.named;
+    ASSERT_EQ(StartUp(), 1);
+    EXPECT_EQ(TransformForColour(untagged) != nullptr, c.turned);
+    ShutDown();
+  }
+  SetDisplayProfile(nullptr, 0);
+  ResetFakeFiles();
 }
 
 TEST_F(StartUpTest, ShutDownFreesTheBuffersAndDrainsMessagesForASecond) {

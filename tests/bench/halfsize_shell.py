@@ -1,6 +1,6 @@
 """What the end-to-end picture tests share: the shell started in a fixture folder on a 1920x1080 desktop with
 the half-size layout (a 960x540 frame enlarged twice, window at 0,0), the frame's pixels read back from the
-screen, and a right-click held until its effect shows.
+screen, and a right-click pressed until the shell takes it.
 
 Frame-buffer pixel (x, y) is the 2x2 screen block whose top-left corner is (2x, 2(539 - y)). Grid cells are
 140 pixels, six to a row.
@@ -57,6 +57,10 @@ class HalfSizeShellTest(unittest.TestCase):
         self.proc = self.bench.start(dist("Varnholt.exe"), [], cwd=self.folder)
         self.bench.wait_for_window(TITLE, timeout=30, predicate=lambda w: w.shown)
         self.bench.move(*PARK)
+        # The window shows before the input hooks are installed: a key pressed in between is lost, and a
+        # held key is pressed only once.
+        if not self.proc.wait_past_first_frames(self.bench):
+            self.fail("the shell did not draw its first frames")
 
     def tearDown(self):
         self.bench.close()
@@ -77,12 +81,7 @@ class HalfSizeShellTest(unittest.TestCase):
         return all(near(self.frame_pixel(x0 + dx, y0 + dy, shot), colour) if colour != BLACK
                    else self.frame_pixel(x0 + dx, y0 + dy, shot) == BLACK for dx, dy, colour in probes)
 
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        """Holds the right button at point until condition() holds (see test_screens.py for why a hold)."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
+    def right_click_until(self, point, condition):
+        """Right-clicks at point until the shell takes the press, then waits for condition() with the
+        pointer parked (the cursor cross is drawn where the pointer is)."""
+        return self.bench.right_click_until(point, condition, park=PARK, interval=0.2)

@@ -281,8 +281,32 @@ class Result:
 
 # The shell ignores a right-click in its first twelve frames (and within twelve of the last one taken).
 FIRST_FRAMES_WITHOUT_CLICKS = 12
-# The shell's trace line for a right-button press that it took as a click.
+# The shell's trace lines for a right-button press: taken as a click, or ignored within the debounce of the
+# frame that took the last one (frame 0 for its first frames).
 PRESS_TAKEN = "right button down: taken"
+PRESS_IGNORED = "right button down: within the debounce of frame "
+_PRESENTED = re.compile(r"\bframe\s+(\d+)\s+presented:")
+
+
+# Windows' virtual-key codes of the X keysym names the tests press: the shell's trace names keys by them.
+_VIRTUAL_KEYS = {"Escape": 27, "Return": 13, "space": 32, "bracketleft": 219, "bracketright": 221,
+                 "comma": 188, "period": 190, "Shift_L": 160, "Shift_R": 161, "Alt_L": 164}
+_VIRTUAL_KEYS.update({"F%d" % n: 111 + n for n in range(1, 13)})
+_VIRTUAL_KEYS.update({c: ord(c.upper()) for c in "abcdefghijklmnopqrstuvwxyz0123456789"})
+# A key the shell has not recorded after this long (seconds of a native run), while it went on presenting
+# frames, was dropped on its way: the frames show the loop taking its input all the while.
+_KEY_LOST_AFTER = 3.0
+
+
+class PressAnswer:
+    """What the shell's trace says of one right-button press: taken, or ignored within the debounce of
+    frame stamp; line is the trace line's index."""
+
+    def __init__(self, taken, line, stamp=None):
+        self.taken, self.line, self.stamp = taken, line, stamp
+
+    def __repr__(self):
+        return "taken" if self.taken else "ignored within the debounce of frame %d" % self.stamp
 
 
 class WinProcess:
@@ -340,6 +364,36 @@ class WinProcess:
                 return sum(1 for line in f if text in line)
         except OSError:
             return 0
+
+    def trace_lines(self):
+        """The lines of the shell's trace so far ([] without a trace)."""
+        if not self.trace_path:
+            return []
+        try:
+            with open(self.trace_path, "r", errors="replace") as f:
+                return f.read().splitlines()
+        except OSError:
+            return []
+
+    def press_answer(self, after_line):
+        """The shell's answer to the first right-button press traced at or after line after_line: a
+        PressAnswer, or None while the trace holds none."""
+        for index, line in enumerate(self.trace_lines()[after_line:], start=after_line):
+            if line.endswith(PRESS_TAKEN):
+                return PressAnswer(True, index)
+            at = line.find(PRESS_IGNORED)
+            if at >= 0:
+                return PressAnswer(False, index, int(line[at + len(PRESS_IGNORED):]))
+        return None
+
+    def last_presented_frame(self, after_line=0):
+        """The number of the last frame the trace shows presented at or after line after_line, or -1."""
+        last = -1
+        for line in self.trace_lines()[after_line:]:
+            found = _PRESENTED.search(line)
+            if found:
+                last = int(found.group(1))
+        return last
 
     def wait_past_first_frames(self, bench, timeout=60):
         """Waits until the shell has presented the frames in which it takes no right-click (its first
@@ -502,8 +556,14 @@ def _ensure_base_prefix_locked(display):
     os.makedirs(home, exist_ok=True)
     env = _wine_environment(prefix, display, home)
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="  # no Mono/Gecko installer dialogs
-    subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=3600, check=False)
+    made = subprocess.run(_make_prefix_command(work), env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=3600, check=False)
+    hives = [os.path.join(prefix, name) for name in ("system.reg", "user.reg", "userdef.reg")]
+    if made.returncode != 0 or not all(os.path.isfile(h) and os.path.getsize(h) > 0 for h in hives):
+        # Never marked ready: the next bench makes it again rather than every bench using a broken base.
+        shutil.rmtree(work, ignore_errors=True)
+        raise RuntimeError("making the base prefix failed (exit code %d%s)" % (
+            made.returncode, "" if made.returncode else ", registry hives missing"))
     _add_registry_values(os.path.join(prefix, "user.reg"))
     with open(os.path.join(prefix, _READY_FILE), "w") as f:
         f.write(version + "\n")
@@ -1351,9 +1411,13 @@ class Bench:
             raise TimeoutError("no window %r%s" % (title, " in the expected state" if predicate else ""))
         return found
 
-    def wait_until(self, predicate, timeout=20, interval=0.1):
+    def wait_until(self, predicate, timeout=20, interval=0.1, may_time_out=False):
         """Polls predicate until true (returns its value) or timeout*TIME_FACTOR seconds (returns None).
-        Raises EmulatorFault when a program of the bench is stuck in the emulator's fault loop."""
+        Raises EmulatorFault when a program of the bench is stuck in the emulator's fault loop.
+
+        A wait meant to hold that times out saves the screen as it ended among the test's artifacts; one
+        that may time out by design (a look that is tried again, a settling) passes may_time_out and saves
+        nothing, since reading and writing a whole screen would stretch the time it is part of."""
         def checked():
             for proc in self._processes:
                 proc.raise_on_emulator_fault()
@@ -1362,7 +1426,7 @@ class Bench:
         value = wait_until(checked, timeout, interval)
         self.log("waited %.2f s for %s: %s" % (time.monotonic() - started, getattr(predicate, "__qualname__", "?"),
                                               "held" if value else "timed out"))
-        if not value:
+        if not value and not may_time_out:
             # A wait that a test goes on from (another try) leaves no screenshot of its own otherwise.
             self._timed_out_waits += 1
             with contextlib.suppress(Exception):
@@ -1372,14 +1436,46 @@ class Bench:
                 self.log("the screen as the wait ended: %s" % shot)
         return value
 
-    def hold_key_until(self, name, condition, timeout, interval=0.1):
+    def hold_key_until(self, name, condition, timeout, interval=0.1, tries=5):
         """Holds a key down until condition() holds, then releases it; returns what wait_until returned.
-        With auto-repeat off a held key is one key-down however slow the frames are: exactly one press."""
-        self.key_down(name)
-        try:
-            return self.wait_until(condition, timeout, interval)
-        finally:
-            self.key_up(name)
+        With auto-repeat off a held key is one key-down however slow the frames are: exactly one press.
+
+        With the bench's one traced shell running, the press is judged by its trace: a key it has not
+        recorded after a few seconds in which it went on presenting frames was dropped on its way (seen
+        under load: a key held 20 s that never reached the hooks), and is released and pressed again. A
+        key it recorded is never pressed again."""
+        shell = self._traced_shell()
+        vk = _VIRTUAL_KEYS.get(name)
+        if shell is None or vk is None:
+            self.key_down(name)
+            try:
+                return self.wait_until(condition, timeout, interval)
+            finally:
+                self.key_up(name)
+        recorded = "key %d down" % vk
+
+        def recorded_after(line):
+            return any(text.endswith(recorded) for text in shell.trace_lines()[line:])
+        for attempt in range(tries):
+            lines_before = len(shell.trace_lines())
+            pressed_at = time.monotonic()
+            self.key_down(name)
+            try:
+                def taken_or_lost():
+                    if recorded_after(lines_before) or not shell.running:
+                        return True
+                    presented = sum(1 for text in shell.trace_lines()[lines_before:] if _PRESENTED.search(text))
+                    return time.monotonic() - pressed_at > _KEY_LOST_AFTER * TIME_FACTOR and presented >= 2
+                self.wait_until(taken_or_lost, timeout, interval)
+                if recorded_after(lines_before) or not shell.running:
+                    return self.wait_until(condition, timeout, interval)
+            finally:
+                self.key_up(name)
+            # A key that arrives after all is taken, not pressed again.
+            if self.wait_until(lambda: recorded_after(lines_before), 0.5, interval, may_time_out=True):
+                return self.wait_until(condition, timeout, interval)
+            self.log("key %s: not recorded by the shell (attempt %d); pressing it again" % (name, attempt + 1))
+        return None
 
     def hold_right_until(self, condition, timeout, interval=0.1):
         """Holds the right button down until condition() holds, then releases it; returns what wait_until
@@ -1391,28 +1487,89 @@ class Bench:
         finally:
             self.right_up()
 
-    def right_click_until(self, point, condition, tries, wait, interval=0.1, answer_timeout=20):
-        """Presses the right button at point, holding it up to wait seconds until condition() holds, and
-        presses again up to tries times: the shell ignores a press in its first 12 frames and within 12
-        frames of the last accepted one. Returns whether the condition came to hold.
+    def right_click_until(self, point, condition, tries=10, timeout=20, interval=0.1, park=None, look_early=False):
+        """Presses the right button at point until the shell takes the press, then waits up to timeout
+        seconds for condition() to hold; returns whether it came to hold.
 
-        A press that the shell's trace shows it took is never repeated: a second one would act again
-        (select, then open). Its effect then gets answer_timeout seconds to show, however slowly a
-        loaded machine draws it."""
+        Each press is judged by the shell's trace, not by the time it took: the shell ignores a press in
+        its first twelve frames and within twelve frames of the last one it took, and a frame can last a
+        command's pause or a page of pictures. A press the trace shows taken is never repeated (a second one
+        would act again: select, then open); one it shows ignored is released and pressed again once the
+        shell has presented the frames of that debounce. The button is held until the frame that acted on
+        the press has been presented, so press and release never fall into one frame and the cursor is read
+        where the press was; then the pointer moves to park, if given (the cursor cross is drawn where the
+        pointer is and can cover what the condition reads). The condition is not looked at before the frame
+        that acted on the press has been presented: a screen that happens to match before the shell acted
+        proves nothing. With look_early it is looked at from the moment the press is taken, for conditions
+        on what the press starts rather than on the screen (a program that may hand its work on and end)."""
         shell = self._traced_shell()
-        for _ in range(tries):
+        if shell is None:
+            raise AssertionError("right_click_until needs the bench's one traced Varnholt.exe")
+        # The hooks are installed before the first frame: a press before it is seen by nobody.
+        if not self.wait_until(lambda: shell.last_presented_frame() >= 0, timeout):
+            return False
+        for attempt in range(tries):
             self.move(*point)
-            taken_before = shell.trace_count(PRESS_TAKEN) if shell else 0
+            lines_before = len(shell.trace_lines())
             self.right_down()
             try:
-                if self.wait_until(condition, wait, interval):
-                    return True
-                if shell is not None and shell.trace_count(PRESS_TAKEN) > taken_before:
-                    self.log("the shell took the press; its effect has not shown yet")
-                    return bool(self.wait_until(condition, answer_timeout, interval))
+                answer = self.wait_until(lambda: shell.press_answer(lines_before) or not shell.running, timeout,
+                                         interval)
+                answer = shell.press_answer(lines_before)
+                held = []
+                if answer is not None and answer.taken:
+                    # A press that ends the shell (ESC) is answered by no frame.
+                    def acted():
+                        if look_early and condition():
+                            held.append(True)
+                            return True
+                        return shell.last_presented_frame(answer.line) >= 0 or not shell.running
+                    self.wait_until(acted, timeout, interval)
             finally:
                 self.right_up()
+            if park is not None:
+                self.move(*park)
+            self.log("press %d at %d,%d: %s" % (attempt + 1, point[0], point[1], answer or "no answer"))
+            if answer is None:
+                continue  # not seen at all: the shell is stuck or gone, and the caller's wait reports it
+            if answer.taken:
+                return bool(held) or bool(self.wait_until(condition, timeout, interval))
+            first_free = answer.stamp + FIRST_FRAMES_WITHOUT_CLICKS + 1
+            self.wait_until(lambda: shell.last_presented_frame() >= first_free, timeout, interval)
         return False
+
+    def processes_of(self, *programs):
+        """The processes of this bench's prefix running one of programs (names as the command line gives
+        them, any case, e.g. "kelvo.exe"): {pid: their arguments after the program}. A process exists as
+        soon as the start request that made it returns, long before its window."""
+        found = {}
+        wanted = tuple(p.lower() for p in programs)
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    argv = f.read().decode("utf-8", "replace").split("\0")
+                at = [i for i, a in enumerate(argv) if a.lower().endswith(wanted)]
+                if not at:
+                    continue
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environ = f.read().split(b"\0")
+            except OSError:
+                continue
+            if ("WINEPREFIX=" + self.prefix).encode() in environ:
+                found[int(pid)] = [a for a in argv[at[0] + 1:] if a]
+        return found
+
+    def wait_for_fresh_frames(self, frames=2, timeout=20):
+        """Waits until the traced shell has presented frames more frames from now. A window that went away
+        leaves its pixels on the screen until the shell draws over them (there is no compositor under
+        Xvfb, and the shell may be in a command's pause); a frame begun after it went away covers them."""
+        shell = self._traced_shell()
+        if shell is None:
+            raise AssertionError("wait_for_fresh_frames needs the bench's one traced Varnholt.exe")
+        start = shell.last_presented_frame()
+        return bool(self.wait_until(lambda: shell.last_presented_frame() >= start + frames, timeout))
 
     def _traced_shell(self):
         """The one running Varnholt.exe of this bench that writes a trace, or None."""

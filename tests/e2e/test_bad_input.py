@@ -264,28 +264,17 @@ class ShellDriver:
 
     def click(self, row, until):
         """A right-click on list row `row` that must make until(screen) hold; returns whether it did.
-        The press is held for 3 frames, by which its effect is on the screen (it is read in the first
-        frame after the press and drawn in the next). A press inside the 12-frame debounce is ignored, so
-        one without effect is repeated until the debounce has passed; a press that was taken never needs
-        a second one, so nothing acts twice."""
-        self.frames(1, row)
-        for _ in range(6):   # 6 x 3 frames outlast the 12-frame debounce
-            self.bench.right_down()
-            try:
-                self.frames(3)
-            finally:
-                self.bench.right_up()
-            if until(self.bench.screen()):
-                return True
-        return False
+        The press is judged by the shell's trace: one the 12-frame debounce ignored is pressed again once
+        the debounce has passed, one that was taken never is, so nothing acts twice."""
+        self.row = row
+        return self.bench.right_click_until((self.COLUMNS[self.column], row_screen_y(row)),
+                                            lambda: until(self.bench.screen()), timeout=STEP_TIMEOUT)
 
     def click_expecting_nothing(self, row):
-        self.frames(13, row)
-        self.bench.right_down()
-        try:
-            self.frames(3)     # the click is read in the first frame after the press
-        finally:
-            self.bench.right_up()
+        """A right-click on list row `row` that the shell takes (its trace says so), and the frames after
+        it: what the caller then reads of the screen is what the click left."""
+        expect(self.click(row, lambda screen: True), "the shell took no press on row %d" % row)
+        self.frames(2)
 
     def key(self, name, frames=2):
         """A key held for a few frames (auto-repeat is off, so it is one key-down)."""

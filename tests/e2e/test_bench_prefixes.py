@@ -4,6 +4,7 @@ shared between them (a hard link) is rewritten in place by every bench's wineser
 another's half-written registry (a media control "not registered", a malformed value).
 """
 import os
+import subprocess
 import unittest
 
 from winebench import Bench, ensure_base_prefix
@@ -24,7 +25,12 @@ class BenchPrefixTest(unittest.TestCase):
             added = first.wine("reg", "add", KEY, "/v", "Probe", "/d", "first", "/f")
             self.assertEqual(added.returncode, 0, added.stderr)
             self.assertEqual(first.wine("reg", "query", KEY).returncode, 0)
-        # The first bench's wineserver has ended and saved its registry.
+            # Ending the wineserver saves the registry: the key is then in the first bench's own hive, so
+            # the base's hive below is compared after the save that would have reached it through a link.
+            subprocess.run(["wineserver", "-k"], env=first.env, timeout=60, check=False)
+            subprocess.run(["wineserver", "-w"], env=first.env, timeout=60, check=False)
+            with open(os.path.join(first.prefix, "system.reg"), "rb") as f:
+                self.assertIn(b"VarnholtBenchProbe", f.read(), "the first bench's registry was not saved")
         with open(base_hive, "rb") as f:
             self.assertEqual(f.read(), base_before, "the base prefix's registry changed")
         with Bench(width=320, height=240) as second:

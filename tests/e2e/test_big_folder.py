@@ -143,17 +143,11 @@ class BigFolder(unittest.TestCase):
 
     # -- acting -----------------------------------------------------------------------------------------
 
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        """Presses the right button at point and holds it until condition() holds; a press the shell's
-        debounce ignored is repeated. The condition is looked at again with the pointer parked, since the
-        cursor cross is drawn where the pointer is."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
+    def right_click_until(self, point, condition):
+        """Right-clicks at point until the shell takes the press (a press its debounce ignored is repeated),
+        then waits for condition() with the pointer parked, since the cursor cross is drawn where the
+        pointer is."""
+        return self.bench.right_click_until(point, condition, park=PARK, interval=0.2)
 
     def hold_until(self, key, condition, timeout, presses_between_looks=8):
         """Presses a key again and again, as a held key repeats, until condition() holds. Each press waits

@@ -1,27 +1,31 @@
 """Work done ahead of the key, in the real Varnholt.exe under Wine, judged by the shell's trace.
 
-1. T pressed after the list of 18 photos has stood for a second: the first frame that shows the grid
-   shows the whole page. The list decoded the page T would show while it stood (and drew nothing for it),
-   so the rebuild finds every cell in the cache: the trace says "grid page complete" before the first
-   frame presented with the list gone.
-2. A page turn still shows a file added, removed and renamed between two turns, now that the grid reads
-   the folder again only when its change notification says a name changed.
+1. T pressed once the list of 18 photos has decoded the page T would show (and drawn nothing for it): the
+   first frame that shows the grid shows the whole page, since the rebuild finds every cell in the cache:
+   the trace says "grid page complete" before the first frame presented with the list gone.
+2. The grid's pages show the folder as it is after a file is added, one removed and one renamed, each
+   change made and checked on its own, now that the grid reads the folder again only when its change
+   notification says a name changed.
 
 The shell runs on a 1920x1080 desktop with the half-size layout: pages of 6 x 3 cells of 140 pixels.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from winebench import Bench, TIME_FACTOR, dist
+from winebench import Bench, dist
 
 TITLE = "GAME"
 PARK = (1900, 1000)
 PAGE_COMPLETE = "grid page complete"
+PAGE_DRAWN = re.compile(r"grid page drawn: from entry (\d+), (\d+) cells, (\d+) still decoding$")
+CELL_NAME = re.compile(r"grid cell: entry \d+, (.*)$")
+LIST_AHEAD = re.compile(r"list: the page from entry \d+ decoded ahead, (\d+) cells to decode$")
+VIRTUAL_KEYS = {"t": 84, "bracketleft": 219, "bracketright": 221}
 
 
 def make_pictures(folder, names, size="1600x1200"):
@@ -31,11 +35,6 @@ def make_pictures(folder, names, size="1600x1200"):
                         os.path.join(folder, name)], check=True)
     with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         list(pool.map(one, enumerate(names, 1)))
-
-
-def trace_lines(proc):
-    with open(proc.trace_path, "r", errors="replace") as f:
-        return f.readlines()
 
 
 def first_index(lines, text, start=0):
@@ -52,43 +51,59 @@ class GridAhead(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder, True)
 
-    def test_t_after_a_second_of_the_list_shows_the_whole_page_in_its_first_grid_frame(self):
+    def press(self, b, proc, key):
+        """Holds key until the shell's trace shows it taken (a held key is one key-down, so it acts once
+        however slow the frames are); the trace's length before the press."""
+        before = len(proc.trace_lines())
+        down = "key %d down" % VIRTUAL_KEYS[key]
+        self.assertTrue(b.hold_key_until(key, lambda: first_index(proc.trace_lines(), down, before) is not None,
+                                         timeout=30), "the shell did not take the key %s" % key)
+        return before
+
+    def escape(self, b, proc):
+        self.assertTrue(b.hold_key_until("Escape", lambda: not proc.running, timeout=30), "Esc did not end it")
+        self.assertEqual(proc.exit_code(20), 0)
+
+    def test_t_after_the_list_decoded_ahead_shows_the_whole_page_in_its_first_grid_frame(self):
         make_pictures(self.folder, ["photo_%02d.jpg" % i for i in range(1, 19)])
         with Bench() as b:
             proc, _ = b.start_with_window(dist("Varnholt.exe"), [], self.folder, TITLE, timeout=30)
             b.move(*PARK)
             self.assertTrue(proc.wait_past_first_frames(b), "the shell never got past its first frames")
-            # The list asks for its page in its first frames; a second later the decodes are done.
-            self.assertTrue(b.wait_until(lambda: proc.trace_count("list: the page from entry") >= 1, timeout=30))
-            time.sleep(1.0 * TIME_FACTOR)
-            decoded_on_the_list = proc.trace_count("cell decoded: a picture")
-            b.tap("t", hold=0.05)
+
+            # The list asks for its page in its first frames; T waits until every cell it asked for has
+            # been decoded (the decodes run behind all other work, so this takes what it takes).
+            def asked_ahead():
+                found = [LIST_AHEAD.search(line) for line in proc.trace_lines()]
+                found = [m for m in found if m]
+                return found and int(found[0].group(1))
+            asked = b.wait_until(asked_ahead, timeout=30)
+            self.assertGreaterEqual(asked or 0, 16, "the list did not ask for its page's 16 photos ahead")
+            self.assertTrue(b.wait_until(lambda: proc.trace_count("cell decoded: a picture") >= asked, timeout=60),
+                            "the list's page was not decoded ahead")
+            key = self.press(b, proc, "t")
             self.assertTrue(b.wait_until(lambda: proc.trace_count(PAGE_COMPLETE) >= 1, timeout=60),
                             "the page never completed")
-            # The frame that drew the page is presented after the page's completion was logged.
-            def presented_after_drawn():
-                lines = trace_lines(proc)
-                drawn = first_index(lines, "grid page drawn")
-                return drawn is not None and first_index(lines, "presented:", drawn) is not None
-            self.assertTrue(b.wait_until(presented_after_drawn, timeout=30))
-            lines = trace_lines(proc)
-            key = first_index(lines, "key 84 down")
-            self.assertIsNotNone(key)
+
             # The frame that acts on T still presents the list (its screen was drawn before the key); the
             # next one draws the grid page and presents it.
+            def grid_presented():
+                lines = proc.trace_lines()
+                drawn = first_index(lines, "grid page drawn", key)
+                return drawn is not None and first_index(lines, "presented: list 0, preview 0", drawn) is not None
+            self.assertTrue(b.wait_until(grid_presented, timeout=30), "no frame showed the grid")
+            lines = proc.trace_lines()
             drawn = first_index(lines, "grid page drawn", key)
-            self.assertIsNotNone(drawn, "the grid was never drawn")
             grid_frame = first_index(lines, "presented: list 0, preview 0", drawn)
             complete = first_index(lines, PAGE_COMPLETE, key)
-            self.assertIsNotNone(grid_frame, "no frame showed the grid")
-            self.assertIn("0 still decoding", lines[drawn])
+            waiting = PAGE_DRAWN.search(lines[drawn])
+            self.assertIsNotNone(waiting, lines[drawn])
+            self.assertEqual(waiting.group(3), "0", "cells still decoding when the grid was first drawn")
             self.assertLess(complete, grid_frame, "the first frame of the grid was not the complete page:\n" +
-                            "".join(lines[key:grid_frame + 1]))
-            self.assertGreaterEqual(decoded_on_the_list, 16, "the list had not decoded its page ahead")
-            b.tap("Escape", hold=0.05)
-            self.assertEqual(proc.exit_code(20), 0)
+                            "\n".join(lines[key:grid_frame + 1]))
+            self.escape(b, proc)
 
-    def test_a_file_added_removed_and_renamed_between_two_page_turns_shows(self):
+    def test_a_file_added_removed_and_renamed_shows_on_the_pages(self):
         names = ["p%02d.jpg" % i for i in range(1, 41)]
         make_pictures(self.folder, names, size="160x120")
         with Bench() as b:
@@ -96,23 +111,45 @@ class GridAhead(unittest.TestCase):
             b.move(*PARK)
             self.assertTrue(proc.wait_past_first_frames(b))
 
-            def turn(key, pages_before):
-                b.tap(key, hold=0.05)
-                self.assertTrue(b.wait_until(lambda: proc.trace_count(PAGE_COMPLETE) > pages_before, timeout=30))
+            def turn(key):
+                """A page key; the page it drew: (first entry, the names of its cells). Each key waits for
+                the page of the one before, so the first page drawn after it is its own."""
+                before = self.press(b, proc, key)
+                self.assertTrue(b.wait_until(lambda: first_index(proc.trace_lines(), "grid page drawn", before)
+                                             is not None, timeout=30), "%s drew no page" % key)
+                lines = proc.trace_lines()
+                at = first_index(lines, "grid page drawn", before)
+                first, count = (int(g) for g in PAGE_DRAWN.search(lines[at]).groups()[:2])
+                shown = [m.group(1) for m in (CELL_NAME.search(line) for line in lines[at + 1:]) if m][:count]
+                self.assertEqual(len(shown), count, "the trace names fewer cells than the page holds")
+                return first, shown
 
-            # The listing enters the trace through the grid's drawn pages: read it from the rebuild's
-            # captions would need the glyphs; the selection after each page and the cell count say enough.
-            turn("bracketright", 0)   # page 2 from the list: entries 19..36 ("." and ".." first)
-            turn("bracketleft", 1)
-            os.rename(os.path.join(self.folder, "p20.jpg"), os.path.join(self.folder, "renamed.jpg"))
-            os.remove(os.path.join(self.folder, "p30.jpg"))
-            make_pictures(self.folder, ["q_added.jpg", "r_added.jpg", "s_added.jpg"], size="160x120")
-            turn("bracketright", 2)
-            turn("bracketright", 3)   # the last page: 44 entries now (two more), so it starts at 37 and holds 8
-            lines = [line for line in trace_lines(proc) if PAGE_COMPLETE in line]
-            self.assertIn("from entry 37, 8 cells", lines[-1], "the last page does not show the folder as it is now")
-            b.tap("Escape", hold=0.05)
-            self.assertEqual(proc.exit_code(20), 0)
+            def listing_on_the_pages():
+                """Every name the pages show, from the first page to the last."""
+                first, shown = turn("bracketleft")
+                while first != 1:
+                    first, shown = turn("bracketleft")
+                seen = list(shown)
+                while first + len(shown) - 1 < len(os.listdir(self.folder)) + 2:
+                    first, shown = turn("bracketright")
+                    seen += shown
+                return sorted(seen)
+
+            def folder_now():
+                return sorted([".", ".."] + os.listdir(self.folder))
+
+            self.assertEqual(turn("t")[0], 1, "T did not show the page from entry 1")
+            self.assertEqual(listing_on_the_pages(), folder_now(), "the pages before any change")
+            changes = (
+                ("a file added", lambda: make_pictures(self.folder, ["q_added.jpg"], size="160x120")),
+                ("a file removed", lambda: os.remove(os.path.join(self.folder, "p30.jpg"))),
+                ("a file renamed", lambda: os.rename(os.path.join(self.folder, "p20.jpg"),
+                                                     os.path.join(self.folder, "renamed.jpg"))),
+            )
+            for what, change in changes:
+                change()
+                self.assertEqual(listing_on_the_pages(), folder_now(), "the pages after %s" % what)
+            self.escape(b, proc)
 
 
 if __name__ == "__main__":

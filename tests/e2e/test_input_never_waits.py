@@ -104,7 +104,7 @@ class InputNeverWaits(unittest.TestCase):
             bench._xtst.XTestFakeButtonEvent(bench._dpy, 1, True, 0)
             bench._xtst.XTestFakeButtonEvent(bench._dpy, 1, False, 0)
             bench._sync()
-            if bench.wait_until(lambda: self.notepad_active(bench, notepad), timeout=3):
+            if bench.wait_until(lambda: self.notepad_active(bench, notepad), timeout=3, may_time_out=True):
                 break
         self.assertTrue(self.notepad_active(bench, notepad), "Notepad did not become the active window")
         time.sleep(0.1)  # the click has moved the caret to the end of the text
@@ -121,7 +121,7 @@ class InputNeverWaits(unittest.TestCase):
         taken = "click on the status bar's band or empty space: id %d" % FILL_BUTTON
         before = proc.trace_count(taken)
         self.assertTrue(bench.right_click_until(HALF.label_hit_point(FILL_LABEL_DX, "%dx%d" % (size, size)),
-                                                lambda: proc.trace_count(taken) > before, tries=5, wait=3),
+                                                lambda: proc.trace_count(taken) > before),
                         "the %dx%d label was not taken" % (size, size))
         lines = trace_lines(proc)
         click_at = [i for i, line in enumerate(lines) if taken in line][before]
@@ -168,7 +168,7 @@ class InputNeverWaits(unittest.TestCase):
             now = notepad._read().rgb
             unchanged, last[0] = now == last[0], now
             return unchanged
-        bench.wait_until(same, timeout=1, interval=0)
+        bench.wait_until(same, timeout=1, interval=0, may_time_out=True)
 
     def key_during_a_pause(self, bench, proc, notepad):
         """The 0 key typed into Notepad, then a key typed once the shell sleeps in the pause after it; the

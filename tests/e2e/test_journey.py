@@ -108,6 +108,7 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
             self.bench.close_window(window)
         if late:
             self.bench.wait_until(lambda: not foreign(), timeout=10)
+            self.bench.wait_for_fresh_frames()
 
     def row_colours(self, pan_x=PAN_X, pan_y=PAN_Y, rows=8):
         """The colour of each list row from the top (RED, GREEN, YELLOW or None), read from the screen."""
@@ -139,25 +140,7 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         return [r for r, c in enumerate(self.row_colours(), start=1) if c == colour and r > 2]
 
     def wine_processes(self, *programs):
-        """The processes of this bench's prefix running one of programs (names as the command line gives
-        them, any case): {pid: their arguments after the program}."""
-        found = {}
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % pid, "rb") as f:
-                    argv = f.read().decode("utf-8", "replace").split("\0")
-                at = [i for i, a in enumerate(argv) if a.lower().endswith(programs)]
-                if not at:
-                    continue
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    environ = f.read().split(b"\0")
-            except OSError:
-                continue
-            if ("WINEPREFIX=" + self.bench.prefix).encode() in environ:
-                found[int(pid)] = [a for a in argv[at[0] + 1:] if a]
-        return found
+        return self.bench.processes_of(*programs)
 
     def players(self):
         """The running kelvo.exe processes: {pid: arguments}. A process exists as soon as the shell's start
@@ -180,10 +163,10 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
 
     # -- acting --------------------------------------------------------------------------------------------
 
-    def right_click_until(self, point, condition, tries=10, wait=2):
-        """Pressing again after an unanswered press is safe: every condition here shows within the 12
-        frames in which the shell ignores further presses after the one it took."""
-        return self.bench.right_click_until(point, condition, tries, wait)
+    def right_click_until(self, point, condition, look_early=False):
+        """Right-clicks at point until the shell takes the press (its trace says so), then waits for
+        condition(); a press taken is never repeated."""
+        return self.bench.right_click_until(point, condition, tries=10, timeout=20, look_early=look_early)
 
     def press_until(self, key, condition, timeout=10):
         self.bench.move(*REST)
@@ -199,6 +182,9 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         gone = self.bench.wait_until(
             lambda: not [w for w in self.bench.visible_windows() if w.title == title], timeout=30)
         self.assertTrue(gone, "%r is still shown" % title)
+        # Until the shell draws again the screen still holds the ended windows' last pixels (the media
+        # control's red placeholder read as a red, selected row).
+        self.assertTrue(self.bench.wait_for_fresh_frames(), "the shell drew nothing after %r closed" % title)
 
     # -- the journey ---------------------------------------------------------------------------------------
 
@@ -242,21 +228,23 @@ class JourneyThroughShellAndPlayer(unittest.TestCase):
         self.ensure(bench.wait_until(self.explorer_windows, timeout=60), "f7-window",
                     "no Explorer window on %r; shown: %r" % (MEDIA_FOLDER, [w.title for w in bench.visible_windows()]))
         self.end_processes(self.explorers(), MEDIA_FOLDER)
-        seen = self.explorers()
-        # The label starts Explorer the same way, with the folder as its one argument (what explorers()
-        # matches). Its window is not waited for here: a second Wine file manager started right after the
-        # first was killed does not always open a window of its own, which says nothing about the shell.
-        self.ensure(self.right_click_until(label_point(F7_LIST_DX), lambda: self.explorers() - seen), "f7-label",
-                    "the F7 label started no Explorer")
-        self.end_processes(self.explorers(), MEDIA_FOLDER)
+        # The label starts Explorer the same way, with the folder as its one argument, as the shell's trace
+        # says. Neither its process nor its window is looked for here: a second Wine file manager started
+        # right after the first was killed may hand the folder to the prefix's desktop process and end at
+        # once, or open no window of its own, which says nothing about the shell.
+        started = 'explorer started with "%s"' % windows_path(os.path.join(self.folder, MEDIA_FOLDER))
+        self.assertEqual(self.shell.trace_count(started), 1, "the F7 key's start was traced otherwise")
+        self.ensure(self.right_click_until(label_point(F7_LIST_DX), lambda: self.shell.trace_count(started) == 2),
+                    "f7-label", "the F7 label started no Explorer on the media folder")
+        self.close_late_explorer_windows()
 
         # 3. The first click on a sound only selects it; the second starts the player with the launch
         #    protocol's three tokens: the keyword, the path with its spaces as '*', and the flag 0.
         self.ensure(self.right_click_until(row_point(tone_row), row_is(tone_row, RED)), "select-sound",
                     "the sound was not selected")
         self.assertEqual(self.players(), {}, "selecting a file started the player")
-        self.ensure(self.right_click_until(row_point(tone_row), lambda: len(self.players()) == 1), "open-sound",
-                    "the second click started no player")
+        self.ensure(self.right_click_until(row_point(tone_row), lambda: len(self.players()) == 1, look_early=True),
+                    "open-sound", "the second click started no player")
         first_player = self.players()
         (arguments,) = first_player.values()
         self.assertEqual(arguments, [KEYWORD, self.encoded(tone_name), "0"], "the player got another file than the row shows")

@@ -82,8 +82,8 @@ class NavigationUpToTheFolderBrowser(unittest.TestCase):
                 windows.append((xid, title))
         return windows
 
-    def right_click_until(self, point, condition, tries=6, wait=3):
-        return self.bench.right_click_until(point, condition, tries, wait, interval=0.5)
+    def right_click_until(self, point, condition):
+        return self.bench.right_click_until(point, condition, interval=0.5)
 
     def expect(self, holds, tag, text):
         """Fails with text and a screenshot (taken only then: a saved screen costs seconds)."""

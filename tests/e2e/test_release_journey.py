@@ -105,7 +105,7 @@ class ReleaseArchiveUnderWine(test_journey.JourneyThroughShellAndPlayer):
         tone = test_journey.row_point(files[0])
         self.ensure(self.right_click_until(tone, row_is(files[0], RED)), "select-sound", "the sound was not selected")
         self.assertEqual(self.players(), {}, "selecting a file started the player")
-        self.ensure(self.right_click_until(tone, lambda: len(self.players()) == 1), "open-sound",
+        self.ensure(self.right_click_until(tone, lambda: len(self.players()) == 1, look_early=True), "open-sound",
                     "the second click started no player")
         (arguments,) = self.players().values()
         self.assertIn(arguments, [[test_journey.KEYWORD, self.encoded(name), "0"] for name in ("a tone.wav", "b tone.wav")])

@@ -148,21 +148,12 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
 
     # -- acting -----------------------------------------------------------------------------------------
 
-    def right_click_until(self, point, condition, tries=3, wait=6):
-        """Presses the right button at point and holds it until condition() holds, then releases it. The
-        press is what the shell acts on, once, in the first frame after it; holding instead of a timed
-        click keeps press and release out of one slow frame's message dispatch, which would cancel the
-        click. A press before the shell's 13th frame (or within 12 frames of the last accepted one) is
-        ignored, so an unanswered press is repeated."""
-        for _ in range(tries):
-            self.bench.move(*point)
-            done = self.bench.hold_right_until(condition, wait, interval=0.2)
-            # The cursor cross is drawn where the pointer is and can cover what the condition reads: look
-            # again with the pointer parked before pressing once more (a second press would act again).
-            self.bench.move(*PARK)
-            if done or self.bench.wait_until(condition, timeout=3, interval=0.2):
-                return True
-        return False
+    def right_click_until(self, point, condition):
+        """Right-clicks at point until the shell's trace shows the press taken (one before the shell's 13th
+        frame, or within 12 frames of the last one taken, is ignored and pressed again), then waits for
+        condition() with the pointer parked: the cursor cross is drawn where the pointer is and can cover
+        what the condition reads."""
+        return self.bench.right_click_until(point, condition, park=PARK, interval=0.2)
 
     def press_until(self, key, condition, timeout=10):
         self.bench.move(*PARK)
@@ -181,10 +172,10 @@ class ScreensOnHalfSizeLayout(unittest.TestCase):
         self.expect(self.right_click_until(row_hit_point(3), self.rows_are(RED, YELLOW, GREEN)),
                     "a_folder was not entered", "enter")
 
-        # ".." goes up again: the first accepted press selects it, the next opens it. Under emulation a frame
-        # can take seconds and the 12-frame debounce minutes, so only the result is waited for here: each
-        # press either selects or opens, and the start folder comes back either way.
-        self.expect(self.right_click_until(row_hit_point(2), self.rows_are(*listing), tries=6),
+        # ".." goes up again: the first click selects it, the second opens it.
+        self.expect(self.right_click_until(row_hit_point(2), self.rows_are(YELLOW, RED, GREEN)),
+                    "'..' was not selected", "select-up")
+        self.expect(self.right_click_until(row_hit_point(2), self.rows_are(*listing)),
                     "'..' did not go up", "up")
 
         # T shows the grid from entry 1: the dots and the folder as framed empty cells, then the pictures.

@@ -55,7 +55,7 @@ def window_seen_by_click(bench, process):
     window rectangle (left, top, right, bottom) in the shell's trace line for that click: what the shell
     itself reads of its window."""
     seen = process.trace_count(CLICK_LINE)
-    found = bench.right_click_until((1500, 1000), lambda: process.trace_count(CLICK_LINE) > seen, tries=10, wait=2)
+    found = bench.right_click_until((1500, 1000), lambda: process.trace_count(CLICK_LINE) > seen)
     assert found, "the shell took no right-click"
     with open(process.trace_path, "r", errors="replace") as f:
         clicks = [line for line in f if CLICK_LINE in line]

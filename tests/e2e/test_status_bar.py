@@ -11,10 +11,9 @@ import os
 import re
 import shutil
 import tempfile
-import time
 import unittest
 
-from winebench import Bench, TIME_FACTOR, dist
+from winebench import Bench, dist
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 YELLOW = (255, 255, 0)
@@ -143,17 +142,10 @@ class StatusBarOnScreen(unittest.TestCase):
         if not ok:
             self.fail("%s; screenshot in %s" % (what, self.save(tag)))
 
-    def right_click_until(self, point, condition, tries=6, wait=5):
-        """Right-clicks at point until condition() holds. The shell ignores a press in its first 12 frames
-        and within 12 frames of the last accepted one, so an early click may need repeating."""
-        self.bench.move(*point)
-        for _ in range(tries):
-            self.bench.right_down()
-            time.sleep(0.1 * TIME_FACTOR)  # held across a frame: the release clears the click
-            self.bench.right_up()
-            if self.bench.wait_until(condition, timeout=wait, interval=0.5):
-                return True
-        return False
+    def right_click_until(self, point, condition):
+        """Right-clicks at point until the shell's trace shows the press taken (it ignores one in its
+        first 12 frames and within 12 frames of the last one taken), then waits for condition()."""
+        return self.bench.right_click_until(point, condition, interval=0.5)
 
     def test_banner_and_list_labels_are_drawn_in_yellow_at_their_places(self):
         shot = self.bench.screen()
@@ -172,11 +164,11 @@ class StatusBarOnScreen(unittest.TestCase):
         def banner_hidden():
             return all(self.bench.screen().pixel(*HALF.screen_of(*p)) != YELLOW for p in self.banner)
 
-        self.bench.tap("0")
-        self.check(self.bench.wait_until(banner_hidden, timeout=10, interval=0.5), "overlay-off", "the banner stayed")
-        self.bench.tap("0")
-        self.check(self.bench.wait_until(lambda: not missing_ink(self.bench.screen(), HALF, self.banner),
-                                         timeout=10, interval=0.5), "overlay-on", "the banner did not come back")
+        # Held until the screen shows it (a held key is one key-down): a tap could fall before the hooks.
+        self.check(self.bench.hold_key_until("0", banner_hidden, timeout=10, interval=0.5), "overlay-off",
+                   "the banner stayed")
+        self.check(self.bench.hold_key_until("0", lambda: not missing_ink(self.bench.screen(), HALF, self.banner),
+                                             timeout=10, interval=0.5), "overlay-on", "the banner did not come back")
 
     def test_right_click_on_f6_switches_to_1280x960_and_on_esc_ends_the_program(self):
         def fixed_layout():
@@ -192,7 +184,7 @@ class StatusBarOnScreen(unittest.TestCase):
                                          interval=0.5),
                    "f6-banner", "no banner at scale 1")
 
-        self.check(self.right_click_until(FIXED.label_hit_point(228, "ESC"), lambda: not self.proc.running, wait=10),
+        self.check(self.right_click_until(FIXED.label_hit_point(228, "ESC"), lambda: not self.proc.running),
                    "esc", "the shell is still running")
         self.assertEqual(self.proc.exit_code(30), 0)
 

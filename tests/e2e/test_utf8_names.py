@@ -102,14 +102,20 @@ class Utf8NamesEndToEnd(unittest.TestCase):
             expect(shell.enter(4), "entering the folder named %s" % FOLDER)
             # ".", "..", "café.jpg", "mañana song.wav", "日本.bmp": the WAV is row 4.
             expect(shell.select(4), "selecting %s" % SONG)
-            # The second click opens the player, whose window is placed over the list on this small
-            # display: hold the click until the window is there, then close it and wait until it is gone.
-            shell.frames(13, 4)
-            opened = bench.hold_right_until(lambda: bench.window(driven.PLAYER_TITLE), driven.STEP_TIMEOUT)
-            expect(opened, "the player's window for %s" % SONG)
+            # The second click starts the player on the WAV's full path (its spaces sent as '*'), whose
+            # window shows over the list on this small display; then it is closed and the list drawn again.
+            row_point = (ShellDriver.COLUMNS[0], driven.row_screen_y(4))
+            expect(bench.right_click_until(row_point, lambda: bench.processes_of("kelvo.exe"),
+                                           timeout=driven.STEP_TIMEOUT, look_early=True),
+                   "the player started for %s" % SONG)
+            (arguments,) = bench.processes_of("kelvo.exe").values()
+            song_path = winebench.windows_path(os.path.join(self.root, FOLDER, SONG)).replace(" ", "*")
+            self.assertEqual(arguments, ["kelvonow", song_path, "0"])
+            opened = bench.wait_for_window(driven.PLAYER_TITLE, timeout=driven.STEP_TIMEOUT, predicate=lambda w: w.shown)
             bench.close_window(opened)
             expect(bench.wait_until(lambda: bench.window(driven.PLAYER_TITLE) is None, driven.STEP_TIMEOUT),
                    "the player closed")
+            expect(bench.wait_for_fresh_frames(), "the shell drew nothing after the player closed")
 
             # The grid's page starts at the selection and holds 2 cells at 320 x 240: T shows entries 4
             # and 5 (the WAV and 日本.bmp), then [ pages back to entries 2 and 3 (".." and café.jpg).

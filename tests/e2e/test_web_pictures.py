@@ -1,8 +1,7 @@
 """Pictures as the web and phones make them, in the real Varnholt.exe under Wine: a folder holding a lossy WebP,
 a lossless WebP with transparency, an animated WebP and an AVIF. The grid shows each WebP (the transparent half
-black, the animation's first frame), a right-click on the lossy WebP opens it large, and the AVIF gets the
-empty framed cell of a picture that cannot be read: the program carries no AVIF decoder and Wine's imaging
-component has none (on Windows with the AV1 extension it shows).
+black, the animation's first frame) and the AVIF (through the program's own libheif), and a right-click on the
+lossy WebP opens it large.
 
 Layout as in test_picture_formats.py: the half-size layout on a 1920x1080 desktop, cells of 140 found by what
 they show, not by their place.
@@ -53,8 +52,8 @@ CELL_PROBES = {
     "lossy": [(70, 85, RED), (70, 20, BLUE), (70, 112, BLACK)],
     "clear": [(30, 50, BLACK), (110, 50, GREEN), (110, 112, BLACK)],
     "moving": [(70, 85, ORANGE), (70, 20, PURPLE), (70, 112, BLACK)],
+    "avif": [(70, 85, YELLOW), (70, 20, TEAL), (70, 112, BLACK)],
 }
-EMPTY_PROBES = [(30, 30, BLACK), (70, 70, BLACK), (110, 100, BLACK)]
 PREVIEW_PROBES = [(0, 20, RED), (0, -20, BLUE), (0, 40, BLACK)]
 
 
@@ -65,7 +64,10 @@ class WebPicturesShow(HalfSizeShellTest):
         make_fixture(folder)
 
     def cells(self):
-        """{picture: cell} when cells 2 to 5 show the three WebPs and one empty framed cell."""
+        """{picture: cell} when cells 2 to 5 show the three WebPs and the AVIF, the page complete (a cell still
+        decoding shows black)."""
+        if self.proc.trace_count("grid page complete") < 1:
+            return None
         shot = self.bench.screen()
         if any(self.frame_pixel(*cell_corner(k), shot=shot) != WHITE for k in range(6)):
             return None
@@ -75,14 +77,12 @@ class WebPicturesShow(HalfSizeShellTest):
             for name, probes in CELL_PROBES.items():
                 if self.shows(probes, x + 1, y + 1, shot) or self.shows(probes, x, y, shot):
                     found[name] = k
-            if k not in found.values() and self.shows(EMPTY_PROBES, x, y, shot):
-                found["avif"] = k
         return found if len(found) == 4 else None
 
     def test_each_webp_shows_in_the_grid_and_the_lossy_one_opens_large(self):
         self.bench.move(*PARK)
         cells = self.bench.hold_key_until("t", self.cells, 20, interval=0.2)
-        self.expect(cells, "the grid does not show the three WebPs and the AVIF's empty cell", "grid")
+        self.expect(cells, "the grid does not show the three WebPs and the AVIF", "grid")
         x, y = cell_corner(cells["lossy"])
         self.expect(self.right_click_until(screen_of(x + 20, y + 20),
                                            lambda: self.frame_pixel(*cell_corner(0)) == BLACK),

@@ -1,7 +1,9 @@
 #pragma once
-// The checks of the WebP and AVIF fixture table (codec_fixtures.h, made by make_codec_fixtures.py), shared by
+// The checks of the WebP, AVIF and HEIC fixture table (codec_fixtures.h, made by make_codec_fixtures.py), shared by
 // the native tests and the Windows-side tests, which decode the same files through the same probe and codecs:
-// natively Debian's libraries, on Windows the static ones the programs link.
+// natively Debian's libraries, on Windows the static ones the programs link. The HEIF family's codec turns a
+// picture upright itself (the probe records no orientation for it), so every fixture is checked as it comes
+// out of the decode.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "shell/pictures/decode_picture_file.h"
+#include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
 #include "shell/thumbnails/cell_decode.h"
@@ -23,14 +26,9 @@ constexpr uint8_t FixtureGreys[4][3] = {{40, 40, 40}, {120, 120, 120}, {200, 200
 
 inline std::vector<uint8_t> FixtureBytes(const CodecFixture& f) { return {f.bytes, f.bytes + f.size}; }
 
-// Whether the program carries a codec for the fixture's kind (AVIF only where libavif is linked).
-inline bool CodecCarried(const CodecFixture& f) {
-  const PictureKind* kind = KindOfType(f.type);
-  return kind && FindCodec(kind->codecs[0]) != nullptr;
-}
-
-// The file at path (holding the fixture) probed, decoded at full size and turned upright: every quadrant's
-// centre shows its colour where the orientation puts it, a transparent one black.
+// The file at path (holding the fixture) probed and decoded at full size: it comes out upright (turned by the
+// codec, once), and every quadrant's centre shows its colour where the orientation puts it, a transparent one
+// black.
 inline void ExpectFixtureDecodes(const CodecFixture& f, const char* path) {
   SCOPED_TRACE(f.name);
   const PictureProbe probe = ProbePictureFile(path);
@@ -38,18 +36,15 @@ inline void ExpectFixtureDecodes(const CodecFixture& f, const char* path) {
   ASSERT_TRUE(probe.claim.known);
   EXPECT_EQ(probe.claim.width, FixtureWidth);
   EXPECT_EQ(probe.claim.height, FixtureHeight);
-  EXPECT_EQ(probe.orientation, f.orientation);
+  EXPECT_EQ(probe.orientation, OrientationAsStored) << "nothing is left for the caller to turn";
   DecodedBuffer decoded = {};
   ASSERT_EQ(DecodePictureFile(path, probe, 0, &decoded), 1);
-  ASSERT_EQ(decoded.width, FixtureWidth);
-  ASSERT_EQ(decoded.height, FixtureHeight);
-  std::vector<uint8_t> upright(static_cast<size_t>(FixtureWidth) * FixtureHeight * 4);
-  const int32_t applied = CopyOriented(decoded.pixels, decoded.width, decoded.height, probe.orientation,
-                                       upright.data());
-  ReleaseDecodedBuffer(&decoded);
-  EXPECT_EQ(applied, f.orientation);
   int32_t width = 0, height = 0;
-  UprightSize(applied, FixtureWidth, FixtureHeight, &width, &height);
+  UprightSize(f.orientation, FixtureWidth, FixtureHeight, &width, &height);
+  ASSERT_EQ(decoded.width, width);
+  ASSERT_EQ(decoded.height, height);
+  std::vector<uint8_t> upright(decoded.pixels, decoded.pixels + static_cast<size_t>(width) * height * 4);
+  ReleaseDecodedBuffer(&decoded);
   for (int q = 0; q < 4; q++) {
     const int c = q % 2 == 0 ? FixtureWidth / 4 : FixtureWidth - 1 - FixtureWidth / 4;
     const int r = q / 2 == 0 ? FixtureHeight / 4 : FixtureHeight - 1 - FixtureHeight / 4;
@@ -63,7 +58,8 @@ inline void ExpectFixtureDecodes(const CodecFixture& f, const char* path) {
   }
 }
 
-// A cell of every size the grid offers decodes, and a codec that reduces gives no more than the cell samples.
+// A cell of every size the grid offers decodes, and a codec that reduces gives no more than the cell samples: a
+// still WebP is scaled, a HEIF whose thumbnail item is large enough for the cell gives the thumbnail.
 inline void ExpectFixtureCells(const CodecFixture& f, const char* path) {
   SCOPED_TRACE(f.name);
   const PictureProbe probe = ProbePictureFile(path);
@@ -77,6 +73,10 @@ inline void ExpectFixtureCells(const CodecFixture& f, const char* path) {
     int32_t reduced_width = FixtureWidth, reduced_height = FixtureHeight;
     const bool still_webp = f.type == PictureTypeWebp && std::string(f.name) != "animated.webp";
     if (still_webp) ReducedSize(FixtureWidth, FixtureHeight, CellNeededLonger(cell), &reduced_width, &reduced_height);
+    if (f.thumbnailLonger >= CellNeededLonger(cell)) {
+      reduced_width = f.thumbnailLonger;
+      reduced_height = f.thumbnailLonger * FixtureHeight / FixtureWidth;
+    }
     int32_t upright_width = 0, upright_height = 0;
     UprightSize(f.orientation, reduced_width, reduced_height, &upright_width, &upright_height);
     EXPECT_EQ(measure.width, upright_width) << cell;
@@ -108,27 +108,34 @@ inline void ExpectBrokenCopyHandled(const char* path) {
   ReleaseDecodedBuffer(&decoded);
 }
 
-// A lossless WebP whose extended header claims a canvas of 16384 x 16384 (268 million pixels).
-inline std::vector<uint8_t> WebpClaimingTooMuch() {
-  std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
-                              0, 0, 0, 0, 0xFF, 0x3F, 0, 0xFF, 0x3F, 0};
-  PutLe(out, 0, 4);  // a second chunk's start, empty
-  const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
-  for (int i = 0; i < 4; i++) out[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+// A whole lossless WebP one row of pixels larger than the store (made by make_codec_fixtures.py): libwebp
+// would decode it, so only the program's own check refuses it.
+inline std::vector<uint8_t> WebpBeyondTheStoreBytes() {
+  return {WebpBeyondTheStore, WebpBeyondTheStore + sizeof WebpBeyondTheStore};
+}
+
+// The fixture with its spatial extent of the place-th ispe box (from 0) rewritten to side x side.
+inline std::vector<uint8_t> WithExtent(const CodecFixture& f, int place, uint32_t side) {
+  std::vector<uint8_t> out = FixtureBytes(f);
+  int seen = 0;
+  for (size_t at = 0; at + 16 <= out.size(); at++) {
+    if (out[at] != 'i' || out[at + 1] != 's' || out[at + 2] != 'p' || out[at + 3] != 'e') continue;
+    if (seen++ != place) continue;
+    for (size_t field : {at + 8, at + 12})
+      for (int i = 0; i < 4; i++) out[field + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+  }
   return out;
 }
 
-// The AVIF fixture with its spatial extent (ispe) rewritten to 20000 x 20000 (400 million pixels).
+// The AVIF fixture with its spatial extent (ispe) rewritten to 10001 x 10000, one row beyond the store.
 inline std::vector<uint8_t> AvifClaimingTooMuch(const CodecFixture& f) {
   std::vector<uint8_t> out = FixtureBytes(f);
   for (size_t at = 0; at + 16 <= out.size(); at++) {
     if (out[at] == 'i' && out[at + 1] == 's' && out[at + 2] == 'p' && out[at + 3] == 'e') {
-      for (size_t side : {at + 8, at + 12}) {
-        out[side] = 0;
-        out[side + 1] = 0;
-        out[side + 2] = 0x4E;
-        out[side + 3] = 0x20;
-      }
+      // Each side within the library's own limit: only the program's check refuses the whole.
+      const uint32_t sides[2] = {10001, 10000};
+      for (int k = 0; k < 2; k++)
+        for (int b = 0; b < 4; b++) out[at + 8 + 4 * k + b] = static_cast<uint8_t>(sides[k] >> (24 - 8 * b));
     }
   }
   return out;

@@ -1,6 +1,6 @@
-// WebP and AVIF through the probe, the kind table and Debian's libwebp and libavif: every form of the fixture
-// table at full size and at every cell size, cut and corrupt copies, claims beyond the store, and bytes of one
-// kind under another kind's name.
+// WebP, AVIF and HEIC through the probe, the kind table and Debian's libwebp and libheif: every form of the
+// fixture table at full size and at every cell size, cut and corrupt copies, claims beyond the store (the
+// picture's, and a grid's tiles'), and bytes of one kind under another kind's name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +47,7 @@ TEST_F(CodecFixturesTest, CutAndCorruptCopiesAreRefusedOrDecodedAtTheirSize) {
 }
 
 TEST_F(CodecFixturesTest, AClaimBeyondTheStoreIsRefusedBeforeTheLibraryAllocates) {
-  const std::string webp = Add("huge.webp", WebpClaimingTooMuch());
+  const std::string webp = Add("huge.webp", WebpBeyondTheStoreBytes());
   const CodecFixture* avif_fixture = nullptr;
   for (const CodecFixture& f : CodecFixtures)
     if (std::string(f.name) == "d8_444.avif") avif_fixture = &f;
@@ -66,10 +66,49 @@ TEST_F(CodecFixturesTest, AClaimBeyondTheStoreIsRefusedBeforeTheLibraryAllocates
     unclaimed.claim.known = false;
     const CodecRequest request = {path.c_str(), &unclaimed, 0};
     DecodedBuffer decoded = {};
-    const CodecOutcome outcome = path == webp ? DecodeWithWebp(request, &decoded) : DecodeWithAvif(request, &decoded);
-    EXPECT_NE(outcome, CodecDecoded);
+    // Refused, not passed over: only the program's own check refuses; a library that failed passes.
+    EXPECT_EQ(path == webp ? DecodeWithWebp(request, &decoded) : DecodeWithHeif(request, &decoded), CodecRefused);
     EXPECT_EQ(decoded.pixels, nullptr);
     ReleaseDecodedBuffer(&decoded);
+  }
+}
+
+TEST_F(CodecFixturesTest, AGridWhoseTilesHoldMoreThanTheStoreIsRefusedBeforeATileIsDecoded) {
+  const CodecFixture* grid = nullptr;
+  for (const CodecFixture& f : CodecFixtures)
+    if (std::string(f.name) == "grid.heic") grid = &f;
+  ASSERT_NE(grid, nullptr);
+  // The grid's own extent (the first ispe) stays 64 x 48; its four tiles (the second) claim 8000 x 8000 each.
+  const std::string path = Add("huge_tiles.heic", WithExtent(*grid, 1, 8000));
+  const PictureProbe probe = ProbePictureFile(path.c_str());
+  EXPECT_EQ(ClaimsMoreThanStore(probe), 0) << "the picture itself is small";
+  const CodecRequest request = {path.c_str(), &probe, 0};
+  DecodedBuffer decoded = {};
+  EXPECT_EQ(DecodeWithHeif(request, &decoded), CodecRefused);
+  EXPECT_EQ(decoded.pixels, nullptr);
+  ReleaseDecodedBuffer(&decoded);
+  // Tiles of a real size that together fit are decoded (the unchanged fixture, through the same call).
+  const std::string fine = Add("fine_tiles.heic", FixtureBytes(*grid));
+  const PictureProbe fine_probe = ProbePictureFile(fine.c_str());
+  const CodecRequest fine_request = {fine.c_str(), &fine_probe, 0};
+  EXPECT_EQ(DecodeWithHeif(fine_request, &decoded), CodecDecoded);
+  ReleaseDecodedBuffer(&decoded);
+}
+
+TEST_F(CodecFixturesTest, AHeifThumbnailItemIsInTheProbeAndACellFromItIsEstimatedAtItsSize) {
+  for (const CodecFixture& f : CodecFixtures) {
+    if (f.type != PictureTypeHeif && f.type != PictureTypeAvif) continue;
+    SCOPED_TRACE(f.name);
+    const std::string path = Add(f.name, FixtureBytes(f));
+    const PictureProbe probe = ProbePictureFile(path.c_str());
+    EXPECT_EQ(probe.claim.thumbnailLonger, f.thumbnailLonger);
+    // A cell the thumbnail serves costs what the thumbnail costs; a larger one and the store the picture's.
+    const int64_t small = EstimateDecodeBytes(path.c_str(), probe, 60);
+    const int64_t large = EstimateDecodeBytes(path.c_str(), probe, 400);
+    if (f.thumbnailLonger > 0)
+      EXPECT_LT(small, large);
+    else
+      EXPECT_EQ(small, large);
   }
 }
 

@@ -32,7 +32,7 @@ inline Decoded Decode(const std::vector<uint8_t>& file, int32_t scale = JpegFull
                bool refuse_room = false) {
   Decoded d = {};
   d.refuseRoom = refuse_room;
-  const JpegTarget target = {Reserve, &d};
+  const JpegTarget target = {Reserve, &d, 0};
   d.outcome = DecodeJpeg(file.data(), file.size(), scale, limits, target, &d.picture);
   return d;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the WebP and AVIF fixtures of the codec tests with Debian's encoders (cwebp and img2webp of the webp
-package, avifenc of libavif-bin, ImageMagick for the sources) and writes them, byte for byte, into one C++
+"""Makes the WebP, AVIF and HEIC fixtures of the codec tests with Debian's encoders (cwebp and img2webp of the
+webp package, avifenc of libavif-bin, heif-enc of libheif-examples with make_tiled_heic.py for a grid of tiles,
+ImageMagick for the sources) and writes them, byte for byte, into one C++
 header, so that the native tests and the Windows-side tests under Wine decode the same files.
 
     make_codec_fixtures.py OUT_HEADER
@@ -8,9 +9,11 @@ header, so that the native tests and the Windows-side tests under Wine decode th
 Every picture is 64 x 48 in four quadrants of known colours (see codec_fixture_checks.h); each fixture says how
 its pixels should come out. Broken files (cut, corrupt) are made from these by the tests themselves."""
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 WIDTH, HEIGHT = 64, 48
 # Top left, top right, bottom left, bottom right (R, G, B): as codec_fixture_checks.h.
@@ -35,6 +38,19 @@ def source(path, colours, transparent_left=False):
     run(*args, "PNG32:" + path)
 
 
+def solid_png(path, width, height, rgb):
+    """A PNG of one colour, written directly: ImageMagick would hold the whole picture in 16-bit channels."""
+    row = b"\x00" + bytes(rgb) * width
+    packer = zlib.compressobj(6)
+    data = b"".join(packer.compress(row) for _ in range(height)) + packer.flush()
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
 def main():
     out_header = sys.argv[1]
     work = tempfile.mkdtemp(prefix="codec-fixtures-")
@@ -44,14 +60,17 @@ def main():
     source(alpha, QUADRANTS, transparent_left=True)
     run("convert", "-size", f"{WIDTH}x{HEIGHT}", "xc:white", "PNG32:" + white)
 
-    # name, kind, command that writes the file, colours, transparent left half, EXIF orientation, tolerance
+    deep = os.path.join(work, "colour16.png")
+    run("convert", colour, "-depth", "16", "PNG48:" + deep)
+    # name, kind, command that writes the file, colours, transparent left half, EXIF orientation, tolerance,
+    # the longer side of its thumbnail item
     fixtures = []
 
-    def add(name, kind, command, colours="colour", transparent=False, orientation=1, tolerance=8):
+    def add(name, kind, command, colours="colour", transparent=False, orientation=1, tolerance=8, thumbnail=0):
         path = os.path.join(work, name)
         run(*[path if part == "@" else part for part in command])
         with open(path, "rb") as f:
-            fixtures.append((name, kind, f.read(), colours, transparent, orientation, tolerance))
+            fixtures.append((name, kind, f.read(), colours, transparent, orientation, tolerance, thumbnail))
 
     add("lossy.webp", "Webp", ["cwebp", "-quiet", "-q", "95", colour, "-o", "@"], tolerance=24)
     add("lossless.webp", "Webp", ["cwebp", "-quiet", "-lossless", colour, "-o", "@"], tolerance=0)
@@ -80,22 +99,48 @@ def main():
             add(name, "Avif", avif + ["-d", "8", "-y", "444"] + extra + [colour, "-o", "@"],
                 orientation=orientation, tolerance=12)
 
+    heic = ["heif-enc", "-q", "95", "-p", "chroma=444"]
+    add("d8.heic", "Heif", heic + ["-o", "@", colour], tolerance=12)
+    add("d10.heic", "Heif", heic + ["-b", "10", "-o", "@", deep], tolerance=12)
+    add("alpha.heic", "Heif", heic + ["-o", "@", alpha], transparent=True, tolerance=12)
+    add("thumbnail.heic", "Heif", heic + ["--thumb", "48", "-o", "@", colour], tolerance=12, thumbnail=48)
+    add("grid.heic", "Heif", ["python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                      "make_tiled_heic.py"), colour, "@", "--tile", "32",
+                              "--quality", "95"], tolerance=16)
+
     lines = ["// Made by tests/pictures/make_codec_fixtures.py when the build is configured; not edited by hand.",
              "#pragma once", "#include <cstddef>", "#include <cstdint>", "",
              "struct CodecFixture {", "  const char* name;", "  int32_t type;  // PictureType",
              "  const uint8_t* bytes;", "  size_t size;", "  bool grey;          // the grey quadrants",
              "  bool transparentLeft;  // the left half is transparent (shown black)",
              "  int32_t orientation;   // the EXIF orientation its rotation and mirror amount to",
-             "  int tolerance;         // per channel, at a quadrant's centre", "};", ""]
-    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+             "  int tolerance;         // per channel, at a quadrant's centre",
+             "  int32_t thumbnailLonger;  // the longer side of its thumbnail item, 0 without one", "};", ""]
+    for i, (name, kind, data, colours, transparent, orientation, tolerance, thumbnail) in enumerate(fixtures):
         body = ",".join(str(b) for b in data)
         lines.append(f"inline constexpr uint8_t CodecFixtureBytes{i}[] = {{{body}}};")
     lines.append("inline constexpr CodecFixture CodecFixtures[] = {")
-    for i, (name, kind, data, colours, transparent, orientation, tolerance) in enumerate(fixtures):
+    for i, (name, kind, data, colours, transparent, orientation, tolerance, thumbnail) in enumerate(fixtures):
         lines.append(f'    {{"{name}", PictureType{kind}, CodecFixtureBytes{i}, sizeof CodecFixtureBytes{i}, '
                      f'{"true" if colours == "grey" else "false"}, {"true" if transparent else "false"}, '
-                     f'{orientation}, {tolerance}}},')
+                     f'{orientation}, {tolerance}, {thumbnail}}},')
     lines.append("};")
+    # The colour fixture and its transparent twin tagged Display P3 (nclx 12/13/6): kept out of the table,
+    # whose checks want the quadrants' own colours.
+    for name, picture in (("HeifDisplayP3", colour), ("HeifDisplayP3Alpha", alpha)):
+        path = os.path.join(work, name + ".avif")
+        run(*avif, "-d", "8", "-y", "444", "--cicp", "12/13/6", picture, "-o", path)
+        with open(path, "rb") as f:
+            lines.append(f"inline constexpr uint8_t {name}[] = {{{','.join(str(b) for b in f.read())}}};")
+    # A whole lossless WebP of 10001 x 10000 pixels, one more row of pixels than the store takes: libwebp
+    # decodes it (it is within the format's limits), so only the program's own size check can refuse it.
+    big = os.path.join(work, "beyond_the_store.png")
+    solid_png(big, 10001, 10000, (200, 30, 30))
+    run("cwebp", "-quiet", "-lossless", "-z", "0", big, "-o", big + ".webp")
+    with open(big + ".webp", "rb") as f:
+        body = ",".join(str(b) for b in f.read())
+    lines += ["", "// 10001 x 10000 pixels of one colour, a whole picture that only the store's limit refuses.",
+              f"inline constexpr uint8_t WebpBeyondTheStore[] = {{{body}}};"]
     os.makedirs(os.path.dirname(out_header) or ".", exist_ok=True)
     with open(out_header + ".tmp", "w") as f:
         f.write("\n".join(lines) + "\n")

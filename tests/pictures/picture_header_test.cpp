@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/pictures/picture_header.h"
+#include "shell/pictures/picture_kinds.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST(ReadClaimedSize, AnUnreadableFileAndAnEndlessMarkerWalkEndWithoutAClaim) {
   EXPECT_FALSE(ReadClaimedSize(endless).known);
   // Reads go through a window: far fewer reads than bytes looked at.
   EXPECT_LT(endless.reads, 100);
+}
+
+TEST(ProbePicture, KnowsJpegXlByItsCodestreamAndByItsContainerAndLeavesItsSizeToTheDecoder) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int32_t type;
+  } cases[] = {
+      {"codestream", Bytes({0xFF, 0x0A, 0xFA, 0x3F, 0x00}), PictureTypeJpegXl},
+      {"container", Bytes({0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A, 0, 0, 0, 20}), PictureTypeJpegXl},
+      {"container cut", Bytes({0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A}), PictureTypeNone},
+      {"other marker", Bytes({0xFF, 0x0B, 0, 0}), PictureTypeNone},
+  };
+  for (const Case& c : cases) {
+    MemoryFile file(c.bytes);
+    const PictureProbe probe = ProbePicture(file);
+    EXPECT_EQ(probe.type, c.type) << c.what;
+    EXPECT_FALSE(probe.claim.known) << c.what;
+  }
 }
 
 TEST(ClaimsMoreThanStore, RefusesOnlyAKnownClaimAboveOneHundredMillionPixels) {

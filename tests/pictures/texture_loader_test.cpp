@@ -49,7 +49,7 @@ TEST_F(TextureLoaderTest, ClassifiesByExtensionAndOpensOnlyTheLoadedTypes) {
       {"f.emf", PictureTypeEmf, 0},  {"g.WMF", PictureTypeWmf, 0},    {"noext", PictureTypeNone, 0},
       {"h.png", 9, 1},               {"h.TIF", 10, 1},                {"h.tiff", 10, 1},
       {"i.jpg.txt", PictureTypeNone, 0}, {".", PictureTypeNone, 0},   {"..", PictureTypeNone, 0},
-      {"h.tiff2", PictureTypeNone, 0}, {"h.pn", PictureTypeNone, 0},
+      {"h.tiff2", PictureTypeNone, 0}, {"h.pn", PictureTypeNone, 0},   {"m.JXL", PictureTypeJpegXl, 1},
       // 16 characters after the dot, beginning with a loadable one: matches nothing.
       {"j.bmpbmpbmpbmpbmpb", PictureTypeNone, 0}, {"k.jpegjpegjpegjpeg", PictureTypeNone, 0},
   };
@@ -306,7 +306,8 @@ TEST_F(TextureLoaderTest, EachTypeGoesToItsCodecAndAnAddressToThePictureLoader) 
   } cases[] = {
       {"a.bmp", CodecPictureLoader},       {"a.JPG", CodecPictureLoader},       {"a.jpeg", CodecPictureLoader},
       {"a.png", CodecImagingComponent},    {"a.GIF", CodecImagingComponent},    {"a.tif", CodecImagingComponent},
-      {"a.Tiff", CodecImagingComponent},   {"http://example.invalid/a.png", CodecPictureLoader},
+      {"a.Tiff", CodecImagingComponent},   {"a.jxl", CodecImagingComponent},    {"a.wdp", CodecImagingComponent},
+      {"http://example.invalid/a.png", CodecPictureLoader},
   };
   for (const Case& c : cases) {
     FakeAddFile((std::string("D:\\pics\\") + c.name).c_str(), MakePpm(3, 2, ThreeByTwo()));

@@ -16,14 +16,22 @@ kelvo.exe, README.txt, LICENSE.txt and THIRD-PARTY-NOTICES.txt:
     in whole.
 Building the programs again from the same sources, in another build folder, gives the same archive, byte
 for byte (VARNHOLT_SKIP_REBUILD=1 leaves that out while working on the other checks).
+
+The source archive beside it, dist/varnholt-<VERSION>-source.zip ($VARNHOLT_SOURCE_ARCHIVE), holds what the
+notices say: every committed file of HEAD under varnholt-<version>/, and for each library marked `source` in
+scripts/windows-libraries.txt Debian's source package (a .dsc whose checksums the tarballs beside it match)
+in the folder the notices name. Made again from a clone of the checkout at another path, it is the same bytes.
 """
+import hashlib
 import io
 import json
 import os
 import re
 import shutil
 import subprocess
+import tempfile
 import sys
+import tempfile
 import unittest
 import zipfile
 
@@ -35,6 +43,7 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import pe_reader  # noqa: E402
 import test_readme_keys  # noqa: E402
 import notices  # noqa: E402
+import source_archive  # noqa: E402
 
 MEMBERS = ["Varnholt.exe", "kelvo.exe", "README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt"]
 # Windows' own DLLs, which every Windows has: nothing else may be imported.
@@ -208,18 +217,34 @@ class ReleaseArchive(unittest.TestCase):
         preset = self.suffix   # the configure presets are named as the archives are
         with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
             (settings,) = [p for p in json.load(f)["configurePresets"] if p["name"] == preset]
-        folder = os.path.join(ROOT, "build", "release-rebuild-" + preset)
-        shutil.rmtree(folder, ignore_errors=True)
-        configure = ["cmake", "-S", ROOT, "-B", folder,
-                     "-DCMAKE_TOOLCHAIN_FILE=" + settings["toolchainFile"].replace("${sourceDir}", ROOT)]
+        # The second build is made as someone else would make it: from a copy of the sources at another
+        # path, and a day later (libfaketime), so that neither a path nor the build's date can reach the
+        # programs.
+        elsewhere = tempfile.mkdtemp(prefix="varnholt-rebuild-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        source = os.path.join(elsewhere, "another", "source")
+        tracked = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True, check=True).stdout
+        for name in (n.decode() for n in tracked.split(b"\0") if n):
+            if os.path.isfile(os.path.join(ROOT, name)):
+                os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+                shutil.copy2(os.path.join(ROOT, name), os.path.join(source, name))
+        folder = os.path.join(source, "build", "release-rebuild-" + preset)
+        configure = ["cmake", "-S", source, "-B", folder,
+                     "-DCMAKE_TOOLCHAIN_FILE=" + settings["toolchainFile"].replace("${sourceDir}", source)]
         configure += ["-D%s=%s" % item for item in settings["cacheVariables"].items()]
         jobs = os.environ.get("VARNHOLT_REBUILD_JOBS", str(os.cpu_count() or 2))
+        later = ["faketime", "-f", "+1d"] if shutil.which("faketime") else []
+        self.assertTrue(later, "faketime is missing (scripts/install-deps.sh installs it)")
         for command in (configure, ["cmake", "--build", folder, "-j", jobs, "--target", "Varnholt", "kelvo"]):
-            result = subprocess.run(command, capture_output=True, text=True)
+            result = subprocess.run(later + command, capture_output=True, text=True)
             self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
         out = os.path.join(folder, "dist")
-        made = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "dist.py"), folder, out],
-                              capture_output=True, text=True, check=True).stdout.strip()
+        # The copy is no checkout: the archive's time comes from the commit, as for any such folder.
+        commit_time = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True,
+                                     text=True, check=True).stdout.strip()
+        made = subprocess.run([sys.executable, os.path.join(source, "scripts", "dist.py"), folder, out],
+                              capture_output=True, text=True, check=True,
+                              env={**os.environ, "SOURCE_DATE_EPOCH": commit_time}).stdout.strip()
         with open(made, "rb") as f:
             again = f.read()
         if again != self.bytes:
@@ -227,7 +252,99 @@ class ReleaseArchive(unittest.TestCase):
                 differ = [info.filename for info in archive.infolist()
                           if archive.read(info) != self.files.get(info.filename)]
             self.fail("the second build's archive differs from %s in %r (kept in %s)" % (self.path, differ, made))
-        shutil.rmtree(folder, ignore_errors=True)
+
+
+def source_archive_path():
+    return os.environ.get("VARNHOLT_SOURCE_ARCHIVE") or os.path.join(
+        ROOT, "dist", notices.source_archive_name(read_version()))
+
+
+def dsc_checksums(text):
+    """{file name: (size, sha256)} from a .dsc's Checksums-Sha256 field."""
+    found, inside = {}, False
+    for line in text.splitlines():
+        if line.startswith("Checksums-Sha256:"):
+            inside = True
+        elif inside and line.startswith(" "):
+            digest, size, name = line.split()
+            found[name] = (int(size), digest)
+        elif inside:
+            break
+    return found
+
+
+class SourceArchive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.version = read_version()
+        cls.path = source_archive_path()
+        if not os.path.isfile(cls.path):
+            raise unittest.SkipTest("no source archive at %s (make dist)" % cls.path)
+        with open(cls.path, "rb") as f:
+            cls.bytes = f.read()
+        with zipfile.ZipFile(io.BytesIO(cls.bytes)) as archive:
+            cls.infos = archive.infolist()
+            cls.files = {info.filename: archive.read(info) for info in cls.infos}
+        cls.top = "varnholt-%s/" % cls.version
+
+    def test_members_lie_in_one_folder_in_name_order_with_one_time(self):
+        names = [info.filename for info in self.infos]
+        self.assertEqual(names, sorted(names))
+        self.assertEqual([n for n in names if not n.startswith(self.top)], [])
+        self.assertEqual(len({info.date_time for info in self.infos}), 1)
+
+    def test_it_holds_every_committed_file_of_head_as_committed(self):
+        listed = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "--name-only", "HEAD"], check=True,
+                                capture_output=True).stdout.decode("utf-8").split("\0")
+        committed = sorted(name for name in listed if name)
+        held = sorted(n[len(self.top):] for n in self.files
+                      if not n.startswith(self.top + "debian-sources/") or n[len(self.top):] in committed)
+        self.assertEqual(held, committed)
+        for name in ("VERSION", "scripts/windows-libraries.txt", "shell/pictures/raw_codec.cpp"):
+            shown = subprocess.run(["git", "-C", ROOT, "show", "HEAD:" + name], check=True,
+                                   capture_output=True).stdout
+            self.assertEqual(self.files[self.top + name], shown, name)
+
+    def test_each_library_offered_in_source_has_its_debian_source_package_where_the_notices_say(self):
+        libraries = notices.source_libraries()
+        self.assertIn("libraw", [name for name, _, _ in libraries])
+        text = notices.render("i686", self.version)
+        for name, version, script in libraries:
+            with self.subTest(library=name):
+                folder = notices.source_folder(self.version, name)
+                self.assertIn(folder, text)
+                self.assertIn(notices.source_archive_name(self.version), text)
+                held = {n[len(folder):]: data for n, data in self.files.items() if n.startswith(folder)}
+                (dsc,) = [n for n in held if n.endswith(".dsc")]
+                revision = notices.debian_revision(notices.library_prefix(script, "i686"))
+                self.assertEqual(dsc, "%s_%s.dsc" % (name, revision.split(":")[-1]))
+                sums = dsc_checksums(held[dsc].decode("utf-8"))
+                self.assertTrue(any(".orig." in n for n in sums), sums)
+                self.assertTrue(any(".debian." in n or n.endswith(".diff.gz") for n in sums), sums)
+                self.assertEqual(sorted(sums), sorted(n for n in held if n != dsc))
+                for file, (size, digest) in sums.items():
+                    self.assertEqual((len(held[file]), hashlib.sha256(held[file]).hexdigest()), (size, digest), file)
+
+    @unittest.skipIf(os.environ.get("VARNHOLT_SKIP_REBUILD") == "1", "VARNHOLT_SKIP_REBUILD=1")
+    def test_made_again_from_a_clone_at_another_path_it_is_the_same_bytes(self):
+        work = tempfile.mkdtemp(prefix="varnholt-source-again-")
+        try:
+            clone = os.path.join(work, "elsewhere", "checkout")
+            subprocess.run(["git", "clone", "--quiet", "--no-checkout", ROOT, clone], check=True, capture_output=True)
+            head = subprocess.run(["git", "-C", ROOT, "rev-parse", "HEAD"], check=True, capture_output=True,
+                                  text=True).stdout.strip()
+            subprocess.run(["git", "-C", clone, "checkout", "--quiet", head], check=True, capture_output=True)
+            made = subprocess.run([sys.executable, os.path.join(clone, "scripts", "source_archive.py"),
+                                   os.path.join(work, "out")], check=True, capture_output=True, text=True)
+            with open(made.stdout.strip(), "rb") as f:
+                again = f.read()
+            if again != self.bytes:
+                with zipfile.ZipFile(io.BytesIO(again)) as archive:
+                    differ = sorted(info.filename for info in archive.infolist()
+                                    if archive.read(info) != self.files.get(info.filename))
+                self.fail("the source archive made from %s differs from %s in %r" % (clone, self.path, differ[:10]))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

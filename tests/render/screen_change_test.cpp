@@ -249,14 +249,15 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
       {"empty space on the grid",   From::GridFilling, 0,            Click::EmptyBelowBand, 0,                             nullptr,           S::List,    0, {},              1, list_back,  1, 0, 0, 0, nullptr},
       {"the band on the grid",      From::GridFilling, 0,            Click::EmptyInBand,   0,                              nullptr,           S::Grid,    0, {},              0, grid_pan,   1, 0, 0, 0, nullptr},
       {"Esc on the grid",           From::GridFilling, KeyEscape,    Click::None,          0,                              nullptr,           S::Grid,    0, {},              0, grid_pan,   0, 0, 0, 0, quits},
-      {"a thumbnail",               From::GridComplete, 0,           Click::Thumbnail,     ThumbnailId(ClickedThumbnail),  nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, 0, SelectedPicture, previews_clicked},
+      // From the complete page and the large preview no cell is waiting: "dropped" is not theirs to say.
+      {"a thumbnail",               From::GridComplete, 0,           Click::Thumbnail,     ThumbnailId(ClickedThumbnail),  nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, -1, SelectedPicture, previews_clicked},
 
-      {"a click on the preview",    From::Preview,  0,               Click::Anywhere,      0,                              nullptr,           S::Grid,    1, {},              1, grid_pan,   1, 0, 0, SelectedPicture, nullptr},
-      {"T on the preview",          From::Preview,  KeyT,            Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, 0, SelectedPicture, nullptr},
-      {"] on the preview",          From::Preview,  KeyBracketRight, Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, 0, 21, nullptr},
-      {"F8 on the preview",         From::Preview,  KeyF8,           Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, laid_out,   1, 0, 0, SelectedPicture, nullptr},
-      {"R on the preview",          From::Preview,  KeyR,            Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         1, grid_pan,   0, 0, 0, SelectedPicture, nullptr},
-      {"Esc on the preview",        From::Preview,  KeyEscape,       Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, 0, SelectedPicture, quits},
+      {"a click on the preview",    From::Preview,  0,               Click::Anywhere,      0,                              nullptr,           S::Grid,    1, {},              1, grid_pan,   1, 0, -1, SelectedPicture, nullptr},
+      {"T on the preview",          From::Preview,  KeyT,            Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, -1, SelectedPicture, nullptr},
+      {"] on the preview",          From::Preview,  KeyBracketRight, Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, -1, 21, nullptr},
+      {"F8 on the preview",         From::Preview,  KeyF8,           Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, laid_out,   1, 0, -1, SelectedPicture, nullptr},
+      {"R on the preview",          From::Preview,  KeyR,            Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         1, grid_pan,   0, 0, -1, SelectedPicture, nullptr},
+      {"Esc on the preview",        From::Preview,  KeyEscape,       Click::None,          0,                              nullptr,           S::LargePreview, 0, {},         0, grid_pan,   0, 0, -1, SelectedPicture, quits},
   };
 
   bool first = true;
@@ -298,9 +299,8 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
     EXPECT_EQ(App.ListBackdrop[0] != 0x5A ? 1 : 0, row.backdropDrawn);
     EXPECT_EQ(App.PreviewShown, row.smallPreviewShown);
     if (row.waitingDropped >= 0) {
-      if (row.waitingDropped) {
-        ASSERT_GT(waiting, 0) << "nothing was waiting to be dropped";
-      }
+      // Dropped or kept says something only of cells that were waiting.
+      ASSERT_GT(waiting, 0) << "nothing was waiting to be dropped or kept";
       EXPECT_EQ(App.Thumbnails->Pending() < waiting ? 1 : 0, row.waitingDropped);
     }
     if (row.gridStart) {

@@ -19,6 +19,7 @@
 #include "shell/thumbnails/thumbnail_work.h"
 #include "tests/support/camera_photos.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/test_profiles.h"
 
 namespace {
 
@@ -256,6 +257,31 @@ TEST(PreviewCell, ThePicturesOwnCellReplacesItsPreviewInTheCache) {
   EXPECT_LE(work.CacheBytes(), 2 * preview_bytes);  // one cell's worth, not two
   ask(1);
   EXPECT_EQ(work.Find("IMG_0001")->fromPreview, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera's thumbnail is in the photo's colour space: the photo's ICC profile turns the preview's samples as it
+// turns the photo's own cell.
+TEST(PreviewCell, ThePhotosProfileTurnsThePreviewsColours) {
+  const std::vector<uint8_t> profile = AdobeRgbProfile();
+  std::vector<uint8_t> photo = PhotoWithThumbnail(400, 300, Jpeg(160, 120, Quartered(160, 120)));
+  const std::vector<uint8_t> segments = IccSegments(profile, 2);
+  photo.insert(photo.begin() + 2, segments.begin(), segments.end());
+  const CellOf got = Decode(photo);
+  ASSERT_EQ(got.used, 1);
+  for (int corner = 0; corner < 4; corner++) {
+    SCOPED_TRACE(corner);
+    const uint8_t raw[3] = {Corners[corner].r, Corners[corner].g, Corners[corner].b};
+    const std::vector<uint8_t> turned = SrgbOf(profile, raw, 1, 3);
+    const Colour at = At(got.cell, corner % 2 ? 0.9f : 0.1f, corner < 2 ? 0.1f : 0.9f);
+    const int to_turned = std::abs(at.r - turned[0]) + std::abs(at.g - turned[1]) + std::abs(at.b - turned[2]);
+    const int to_raw = std::abs(at.r - raw[0]) + std::abs(at.g - raw[1]) + std::abs(at.b - raw[2]);
+    EXPECT_LT(to_turned, to_raw);
+    EXPECT_LT(to_turned, 30);
+  }
 }
 
 }  // namespace

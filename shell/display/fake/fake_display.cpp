@@ -1,5 +1,7 @@
 #include "shell/display/fake/fake_display.h"
 
+#include <cstring>
+
 #include "shell/app/app_state.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
@@ -65,6 +67,13 @@ void ReadDesktopSize() {
   App.ScreenHeight = DesktopHeight();
 }
 void SleepMilliseconds(int milliseconds) { Fake.sleeps.push_back(milliseconds); }
+
+int MonitorProfilePath(char* path, int capacity) {
+  if (Fake.monitorProfile.empty() || capacity <= 0 || Fake.monitorProfile.size() >= static_cast<size_t>(capacity))
+    return 0;
+  std::memcpy(path, Fake.monitorProfile.c_str(), Fake.monitorProfile.size() + 1);
+  return 1;
+}
 void ShowFatalMessage(const char* text) { Fake.fatalMessages.push_back(text); }
 void WakeMainLoop() { FakeWakes++; }
 void HoldFramePeriod() { Fake.holds++; }

@@ -35,6 +35,7 @@ struct FakeDisplay {
   // used up a wait ends the run (QuitRequested), so a loop that would wait forever ends instead.
   std::vector<std::function<void()>> duringWaits;
   int hooksRemoved = 0;
+  std::string monitorProfile;     // what MonitorProfilePath reports; empty for none
 };
 
 extern FakeDisplay Fake;

@@ -1,7 +1,6 @@
-// The WebP and AVIF fixture table through the libraries the programs link: libwebp built with mingw-w64 decodes
-// every WebP form at full size and at every cell size, and cut, corrupt and over-large files are refused. The
-// programs carry no AVIF library: an AVIF goes to the imaging component, which decodes it where Windows has the
-// AV1 extension and refuses it elsewhere (Wine); either way its probe reads its size and turn.
+// The WebP, AVIF and HEIC fixture table through the libraries the programs link: libwebp and libheif (with
+// libde265 and dav1d) built with mingw-w64 decode every form at full size and at every cell size, and cut,
+// corrupt and over-large files are refused.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,45 +22,20 @@ class CodecFixturesWin32 : public WinLibraryTest {
   }
 };
 
-TEST_F(CodecFixturesWin32, EveryWebpFormDecodesAtFullSizeAndAtEveryCellSize) {
-  int webps = 0;
+TEST_F(CodecFixturesWin32, EveryFormDecodesAtFullSizeAndAtEveryCellSize) {
+  int webps = 0, heifs = 0;
   for (const CodecFixture& f : CodecFixtures) {
-    if (f.type != PictureTypeWebp) continue;
-    ASSERT_TRUE(CodecCarried(f)) << f.name;
     const std::string path = Add(f.name, FixtureBytes(f));
     ExpectFixtureDecodes(f, path.c_str());
     ExpectFixtureCells(f, path.c_str());
-    webps++;
+    (f.type == PictureTypeWebp ? webps : heifs)++;
   }
   EXPECT_GE(webps, 5);
+  EXPECT_GE(heifs, 20);
 }
 
-TEST_F(CodecFixturesWin32, AnAvifIsProbedAndGoesToTheImagingComponent) {
+TEST_F(CodecFixturesWin32, BrokenAndOverLargeFilesAreRefused) {
   for (const CodecFixture& f : CodecFixtures) {
-    if (f.type != PictureTypeAvif) continue;
-    SCOPED_TRACE(f.name);
-    const std::string path = Add(f.name, FixtureBytes(f));
-    const PictureProbe probe = ProbePictureFile(path.c_str());
-    EXPECT_EQ(probe.type, PictureTypeAvif);
-    EXPECT_EQ(probe.claim.width, FixtureWidth);
-    EXPECT_EQ(probe.claim.height, FixtureHeight);
-    EXPECT_EQ(probe.orientation, f.orientation);
-    if (CodecCarried(f)) {
-      ExpectFixtureDecodes(f, path.c_str());
-      continue;
-    }
-    DecodedBuffer decoded = {};
-    if (DecodePictureFile(path.c_str(), probe, 0, &decoded) == 1) {
-      EXPECT_EQ(decoded.width, FixtureWidth);
-      EXPECT_EQ(decoded.height, FixtureHeight);
-    }
-    ReleaseDecodedBuffer(&decoded);
-  }
-}
-
-TEST_F(CodecFixturesWin32, BrokenAndOverLargeWebpsAreRefused) {
-  for (const CodecFixture& f : CodecFixtures) {
-    if (f.type != PictureTypeWebp) continue;
     SCOPED_TRACE(f.name);
     int copy = 0;
     for (const std::vector<uint8_t>& broken : BrokenCopies(f))
@@ -71,13 +45,13 @@ TEST_F(CodecFixturesWin32, BrokenAndOverLargeWebpsAreRefused) {
     EXPECT_EQ(DecodePictureFile(half.c_str(), ProbePictureFile(half.c_str()), 0, &decoded), 0);
     ReleaseDecodedBuffer(&decoded);
   }
-  const std::string huge = Add("huge.webp", WebpClaimingTooMuch());
+  const std::string huge = Add("huge.webp", WebpBeyondTheStoreBytes());
   PictureProbe probe = ProbePictureFile(huge.c_str());
   EXPECT_EQ(ClaimsMoreThanStore(probe), 1);
   probe.claim.known = false;
   const CodecRequest request = {huge.c_str(), &probe, 0};
   DecodedBuffer decoded = {};
-  EXPECT_NE(DecodeWithWebp(request, &decoded), CodecDecoded);
+  EXPECT_EQ(DecodeWithWebp(request, &decoded), CodecRefused);
   EXPECT_EQ(decoded.pixels, nullptr);
   ReleaseDecodedBuffer(&decoded);
 }

@@ -113,12 +113,20 @@ void CALLBACK EndLoopWhenReplayedOrLate(HWND, UINT, UINT_PTR, DWORD) {
 
 // Under a user-mode emulator (32-bit programs run through qemu-user on a kernel without 32-bit support)
 // Wine's media pipeline crashes the whole process as soon as real playback starts, so the playback test
-// can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler registered for
-// i386 programs, looked up on the Linux side (drive Z:).
+// can only run where 32-bit Wine runs natively. The check is the bench's: a qemu handler for i386
+// programs that is registered and enabled (its file's first line), read on the Linux side (drive Z:). A
+// handler registered but disabled runs nothing.
 bool RunningUnderEmulation() {
   // A 64-bit test program runs natively whatever the kernel does with 32-bit programs.
   if (sizeof(void*) == 8) return false;
-  return GetFileAttributesW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386") != INVALID_FILE_ATTRIBUTES;
+  HANDLE handler = CreateFileW(L"Z:\\proc\\sys\\fs\\binfmt_misc\\qemu-i386", GENERIC_READ, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handler == INVALID_HANDLE_VALUE) return false;
+  char first[8] = {};
+  DWORD read = 0;
+  const BOOL ok = ReadFile(handler, first, sizeof first - 1, &read, nullptr);
+  CloseHandle(handler);
+  return ok && read >= 7 && std::strncmp(first, "enabled", 7) == 0;
 }
 
 // One single-threaded apartment on the main thread for the whole program. Uninitialising COM between

@@ -1,0 +1,38 @@
+// The colour profile reader with any bytes: as a profile (the check, then Little CMS on whatever passes it,
+// applied to a few pixels), as the head of a JPEG whose APP2 chunks are joined and as a WebP whose ICCP chunk
+// is found. Nothing reads or writes outside the input and the buffers (AddressSanitizer), a refused profile
+// never reaches Little CMS, and what is found lies inside the input and within the profile limit.
+#include <cstdint>
+
+#include "fuzz/fuzzed_file.h"
+#include "shell/pictures/colour_transform.h"
+#include "shell/pictures/icc_profile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // 1. As a profile, for pixels of each colour model.
+  const IccColourSpace space = CheckIccProfile(data, size);
+  const int32_t models[] = {ColourModelRgb, ColourModelGrey, ColourModelCmyk};
+  for (int32_t model : models) {
+    const PictureProfile profile = {ColourIcc, model, data, size, 0, 0};
+    const ColourHandle turn = TransformForColour(profile);
+    Require(!turn || space != IccRefused, "a refused profile makes no transform");
+    if (!turn) continue;
+    uint8_t bgrx[16 * 4], rgb[16 * 3];
+    for (int i = 0; i < 16 * 4; i++) bgrx[i] = static_cast<uint8_t>(i * 17);
+    for (int i = 0; i < 16 * 3; i++) rgb[i] = static_cast<uint8_t>(i * 23);
+    TurnBgrxColours(*turn, bgrx, 16);
+    TurnRgbColours(*turn, rgb, 16);
+  }
+  Require(ColourCacheHeldBytes() <= ColourCacheBytes, "the kept transforms stay within their share");
+  // 2. As a JPEG's and a WebP's.
+  IccBytes joined;
+  if (FindJpegIccProfile(data, size, &joined))
+    Require(joined.Bytes() && joined.Length() > 0 && joined.Length() <= MostIccProfileBytes && joined.Length() < size,
+            "a joined profile is no longer than the chunks it came from");
+  const uint8_t* found = nullptr;
+  size_t length = 0;
+  if (FindWebpIccProfile(data, size, &found, &length))
+    Require(found >= data && length > 0 && length <= size - static_cast<size_t>(found - data),
+            "the ICCP chunk lies inside the file");
+  return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds dav1d, the AV1 decoder libheif decodes AVIF with, for the Windows programs: Debian's source package of
+# the pinned version, compiled with meson and the mingw-w64 toolchains for i686 and x86_64 as a static library
+# with its assembly (nasm), 8 and 10/12-bit, without its tools, examples and tests. The results are kept
+# outside the tree, one folder per version and architecture, with the source package's licence texts in
+# licenses/; a complete folder is used as it is, so only a change of version builds again.
+#
+#   bash scripts/build-dav1d.sh                 build what is missing
+#   bash scripts/build-dav1d.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#
+# The native build uses Debian's libheif-dev, which brings its own dav1d.
+set -euo pipefail
+source "$(dirname "$0")/debian-source.sh"
+
+VERSION=1.0.0
+arches=(i686 x86_64)
+prefix_of() { echo "$cache/dav1d-$VERSION-$1"; }
+
+if [ "${1:-}" = "--prefix" ]; then
+  prefix_of "$2"
+  exit 0
+fi
+
+missing=()
+for arch in "${arches[@]}"; do
+  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+for tool in meson ninja nasm i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "build-dav1d: $tool is missing (make deps)" >&2; exit 1; }
+done
+debian_version=$(debian_source_version dav1d "$VERSION")
+source_dir=$(debian_source_dir dav1d "$VERSION" "$debian_version")
+
+build_one() {
+  local arch=$1 prefix build family
+  prefix=$(prefix_of "$arch")
+  build="$cache/build/dav1d-$VERSION-$arch"
+  rm -rf "$build" "$prefix"
+  mkdir -p "$build"
+  case "$arch" in i686) family=x86 ;; x86_64) family=x86_64 ;; esac
+  cat > "$build/cross.txt" <<CROSS
+[binaries]
+c = '$arch-w64-mingw32-gcc-posix'
+ar = '$arch-w64-mingw32-ar'
+strip = '$arch-w64-mingw32-strip'
+windres = '$arch-w64-mingw32-windres'
+nasm = 'nasm'
+
+[host_machine]
+system = 'windows'
+cpu_family = '$family'
+cpu = '$arch'
+endian = 'little'
+CROSS
+  meson setup "$build/out" "$source_dir" --cross-file "$build/cross.txt" --prefix "$prefix" --libdir lib \
+    --buildtype release --default-library static -Denable_tools=false -Denable_tests=false \
+    -Denable_examples=false -Denable_docs=false -Denable_asm=true -Dlogging=false -Dxxhash_muxer=disabled \
+    > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
+  ninja -C "$build/out" -j "$(nproc)" > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
+  ninja -C "$build/out" install > "$build/install.log" 2>&1 || { tail -n 40 "$build/install.log" >&2; return 1; }
+  install_licenses "$source_dir" "$prefix" COPYING
+  echo "$debian_version" > "$prefix/.complete"
+  rm -rf "$build"
+}
+
+for arch in "${missing[@]}"; do
+  start=$(date +%s)
+  build_one "$arch"
+  echo "build-dav1d: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
+done

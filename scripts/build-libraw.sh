@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds LibRaw (the library alone: no samples, no demosaic packs, no optional codecs) for the Windows programs:
+# Debian's source package of the pinned version, compiled with the mingw-w64 toolchains for i686 and x86_64 into
+# a static library. The results are kept outside the tree, one folder per version and architecture, with the
+# source package's licence texts in licenses/; a complete folder is used as it is, so only a change of version
+# builds again. The programs use LibRaw under its CDDL-1.0 terms.
+#
+#   bash scripts/build-libraw.sh                 build what is missing
+#   bash scripts/build-libraw.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#
+# The native build uses Debian's libraw-dev of the same version.
+set -euo pipefail
+source "$(dirname "$0")/debian-source.sh"
+
+VERSION=0.20.2
+arches=(i686 x86_64)
+prefix_of() { echo "$cache/libraw-$VERSION-$1"; }
+
+if [ "${1:-}" = "--prefix" ]; then
+  prefix_of "$2"
+  exit 0
+fi
+
+missing=()
+for arch in "${arches[@]}"; do
+  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "build-libraw: $tool is missing (make deps)" >&2; exit 1; }
+done
+debian_version=$(debian_source_version libraw "$VERSION")
+source_dir=$(debian_source_dir libraw "$VERSION" "$debian_version")
+
+# The library's translation units: every source below src/ but the amalgamation (libraw_cxx.cpp, which includes
+# the others) and the placeholders (*_ph.cpp) that stand in for the demosaic packs this build leaves out.
+sources() {
+  (cd "$source_dir" && find src -name '*.cpp' ! -name '*_ph.cpp' ! -name libraw_cxx.cpp | LC_ALL=C sort)
+}
+
+build_one() {
+  local arch=$1 prefix build compiler
+  prefix=$(prefix_of "$arch")
+  build="$cache/build/libraw-$VERSION-$arch"
+  compiler="$arch-w64-mingw32-g++-posix"
+  rm -rf "$build" "$prefix"
+  mkdir -p "$build/object" "$prefix/lib" "$prefix/include"
+  # Without LIBRAW_NOTHREADS each LibRaw object keeps its decoders' scratch state to itself, so the grid's
+  # workers may each hold one. LIBRAW_NODLL: a static library, no import declarations.
+  # One object per source, named after its path (two folders hold no file of the same name, but a path is sure).
+  sources | while read -r file; do echo "$file $build/object/$(echo "${file%.cpp}" | tr / _).o"; done |
+    (cd "$source_dir" && xargs -n 2 -P "$(nproc)" sh -c "$compiler -c -O2 -w -DLIBRAW_NODLL -I. -o \"\$1\" \"\$0\"") \
+    > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
+  (cd "$build/object" && LC_ALL=C ls ./*.o | xargs "$arch-w64-mingw32-ar" crs "$prefix/lib/libraw.a")
+  cp -R "$source_dir/libraw" "$prefix/include/"
+  install_licenses "$source_dir" "$prefix" LICENSE.CDDL COPYRIGHT
+  # LibRaw is offered under LGPL-2.1 or CDDL-1.0; the notices say which one the programs take.
+  cat > "$prefix/licenses/0-TERMS" <<'TERMS'
+Varnholt and Kelvo use LibRaw under the terms of the Common Development and Distribution License, version 1.0
+(CDDL-1.0), one of the two licences LibRaw is offered under (the other is the GNU LGPL, version 2.1). The text
+of the CDDL follows as LICENSE.CDDL; LibRaw's own notice as COPYRIGHT, and Debian's summary as copyright.
+TERMS
+  echo "$debian_version" > "$prefix/.complete"
+  rm -rf "$build"
+}
+
+for arch in "${missing[@]}"; do
+  start=$(date +%s)
+  build_one "$arch"
+  echo "build-libraw: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
+done
