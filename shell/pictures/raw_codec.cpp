@@ -81,7 +81,7 @@ CodecOutcome DecodePreview(const uint8_t* file, int64_t file_size, int64_t offse
                                                                     static_cast<int32_t>(claim.height), needed_longer)
                                           : JpegFullScale;
   const JpegTarget target = {ReserveInto, out};
-  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes};
+  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, false};
   JpegPicture picture;
   if (DecodeJpeg(jpeg, static_cast<size_t>(length), scale, limits, target, &picture) != JpegDecoded) {
     ReleaseDecodedBuffer(out);
