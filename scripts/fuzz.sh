@@ -30,6 +30,8 @@ fuzz() {
   # large as the store takes (100 million pixels), which the codecs then rightly decode: under the sanitizer,
   # with libFuzzer running such an input twice to look for leaks, on a loaded machine that took 18 s. A
   # single input taking a minute is a hang.
+  # Leaks that are the libraries' own, not ours, are named in fuzz/leak-suppressions.txt.
+  LSAN_OPTIONS="suppressions=$root/fuzz/leak-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
   "$build/$name" -max_total_time="$seconds" -max_len=8192 -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name-" "$work" "$seeds" >"$build/logs/$name.log" 2>&1
   echo $? >"$build/logs/$name.rc"
