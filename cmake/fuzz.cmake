@@ -20,9 +20,13 @@ function(use_instrumented_library packaged script)
     message(FATAL_ERROR "${packaged} is a ${kind}: link the packaged library through an INTERFACE target")
   endif()
   string(TIMESTAMP started "%s")
-  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/${script} fuzz RESULT_VARIABLE built)
   execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/${script} --prefix fuzz
                   OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # Held while building: another worktree's fuzz build configuring at the same time waits, then finds the
+  # folder complete, instead of building over it.
+  get_filename_component(cache ${prefix} DIRECTORY)
+  file(MAKE_DIRECTORY ${cache})
+  execute_process(COMMAND flock ${prefix}.lock bash ${CMAKE_SOURCE_DIR}/scripts/${script} fuzz RESULT_VARIABLE built)
   if(NOT built EQUAL 0 OR NOT EXISTS ${prefix}/.complete)
     message(FATAL_ERROR "scripts/${script} fuzz did not build the instrumented library (${prefix})")
   endif()
