@@ -19,6 +19,9 @@
 #                                      (i686, x86_64, fuzz), or the two Windows ones when none is
 #   arch_folder ARCH                   prints the part of a library's folder name that stands for ARCH
 #   write_toolchain ARCH FILE          writes the CMake toolchain file of any of the three
+#   compiler_of ARCH c|c++             prints the compiler command of ARCH, for a script that compiles without
+#                                      CMake (with the fuzz flags for "fuzz")
+#   archiver_of ARCH                   prints the archiver of ARCH
 #
 # The architecture "fuzz" is the native build the fuzz targets link (cmake/fuzz.cmake): clang with coverage
 # for libFuzzer and AddressSanitizer with UndefinedBehaviorSanitizer, so that the fuzzer steers inside the
@@ -155,6 +158,19 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_FLAGS_INIT "$fuzz_cflags")
 set(CMAKE_CXX_FLAGS_INIT "$fuzz_cflags")
 TOOLCHAIN
+}
+
+compiler_of() {
+  local arch=$1 language=$2
+  if [ "$arch" = fuzz ]; then
+    [ "$language" = c ] && echo "clang $fuzz_cflags" || echo "clang++ $fuzz_cflags"
+  else
+    [ "$language" = c ] && echo "$arch-w64-mingw32-gcc-posix" || echo "$arch-w64-mingw32-g++-posix"
+  fi
+}
+
+archiver_of() {
+  if [ "$1" = fuzz ]; then echo ar; else echo "$1-w64-mingw32-ar"; fi
 }
 
 write_mingw_toolchain() {
