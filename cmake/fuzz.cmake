@@ -37,6 +37,10 @@ function(use_instrumented_library packaged script)
     endif()
     list(APPEND archives ${prefix}/${archive})
   endforeach()
+  get_target_property(packaged_libraries ${packaged} INTERFACE_LINK_LIBRARIES)
+  if(packaged_libraries)
+    set_property(GLOBAL APPEND PROPERTY VARNHOLT_PACKAGED_REPLACED ${packaged_libraries})
+  endif()
   get_target_property(packaged_includes ${packaged} INTERFACE_INCLUDE_DIRECTORIES)
   if(NOT packaged_includes)
     set(packaged_includes "")
@@ -54,6 +58,7 @@ endfunction()
 
 use_instrumented_library(jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a)
 use_instrumented_library(PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a)
+use_instrumented_library(PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a)
 # LibRaw's instrumented build finds a stack-buffer-overflow in the pinned 0.20.2 within seconds of the DNG seeds
 # (a header line read past its buffer: strchr in LibRaw::parse_rollei, src/metadata/misc_parsers.cpp). Until
 # that is dealt with, the fuzz build links the packaged LibRaw unless asked, so that make test's smoke run does
@@ -62,6 +67,25 @@ option(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW "The fuzz targets link the instrumented
 if(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW)
   use_instrumented_library(PkgConfig::LIBRAW build-libraw.sh lib/libraw.a)
 endif()
+
+# Another packaged library may name a replaced one among its own links (Debian's libraw_r names liblcms2): that
+# would come first on the link line and take the calls of our code, so it is dropped there. The packaged library
+# still loads its own copy for its own calls.
+get_property(replaced GLOBAL PROPERTY VARNHOLT_PACKAGED_REPLACED)
+get_target_property(shell_links varnholt_shell LINK_LIBRARIES)
+foreach(link ${shell_links})
+  if(TARGET ${link})
+    get_target_property(kind ${link} TYPE)
+    get_target_property(imported ${link} IMPORTED)
+    if(kind STREQUAL "INTERFACE_LIBRARY" AND imported)
+      get_target_property(links ${link} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(REMOVE_ITEM links ${replaced})
+        set_target_properties(${link} PROPERTIES INTERFACE_LINK_LIBRARIES "${links}")
+      endif()
+    endif()
+  endif()
+endforeach()
 
 # Coverage instrumentation for the code under test, so the fuzzer sees which branches an input reached.
 foreach(lib varnholt_shell kelvo_player)
