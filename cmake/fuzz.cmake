@@ -6,6 +6,87 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "The fuzz targets need clang (libFuzzer): use the fuzz preset")
 endif()
 
+# The libraries the targets drive, instrumented: each is built from Debian's source of its pinned version by its
+# script's architecture "fuzz" (scripts/debian-source.sh: the coverage and sanitizer flags of this build), and
+# the packaged library's target, which the plain native build links, is pointed at those archives instead.
+# The script runs here, at configure time; it returns at once when its folder for these flags is complete.
+#   use_instrumented_library(<packaged target> <script under scripts/> <archives under the prefix, in link order>)
+# The packaged target must be an INTERFACE library (pkg_check_modules' IMPORTED_TARGET, or a wrapper such as
+# jpeg_turbo): its link libraries are replaced and its include folder goes first.
+find_package(Threads REQUIRED)
+function(use_instrumented_library packaged script)
+  get_target_property(kind ${packaged} TYPE)
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    message(FATAL_ERROR "${packaged} is a ${kind}: link the packaged library through an INTERFACE target")
+  endif()
+  string(TIMESTAMP started "%s")
+  execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/${script} --prefix fuzz
+                  OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # Held while building: another worktree's fuzz build configuring at the same time waits, then finds the
+  # folder complete, instead of building over it.
+  get_filename_component(cache ${prefix} DIRECTORY)
+  file(MAKE_DIRECTORY ${cache})
+  execute_process(COMMAND flock ${prefix}.lock bash ${CMAKE_SOURCE_DIR}/scripts/${script} fuzz RESULT_VARIABLE built)
+  if(NOT built EQUAL 0 OR NOT EXISTS ${prefix}/.complete)
+    message(FATAL_ERROR "scripts/${script} fuzz did not build the instrumented library (${prefix})")
+  endif()
+  set(archives "")
+  foreach(archive ${ARGN})
+    if(NOT EXISTS ${prefix}/${archive})
+      message(FATAL_ERROR "${prefix} holds no ${archive}")
+    endif()
+    list(APPEND archives ${prefix}/${archive})
+  endforeach()
+  get_target_property(packaged_libraries ${packaged} INTERFACE_LINK_LIBRARIES)
+  if(packaged_libraries)
+    set_property(GLOBAL APPEND PROPERTY VARNHOLT_PACKAGED_REPLACED ${packaged_libraries})
+  endif()
+  get_target_property(packaged_includes ${packaged} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT packaged_includes)
+    set(packaged_includes "")
+  endif()
+  set_target_properties(${packaged} PROPERTIES
+    INTERFACE_LINK_LIBRARIES "${archives};Threads::Threads"
+    INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include;${packaged_includes}"
+    INTERFACE_LINK_DIRECTORIES ""
+    INTERFACE_LINK_OPTIONS ""
+    INTERFACE_COMPILE_OPTIONS "")
+  string(TIMESTAMP finished "%s")
+  math(EXPR seconds "${finished} - ${started}")
+  message(STATUS "fuzz: ${packaged} -> ${prefix} (${seconds} s)")
+endfunction()
+
+use_instrumented_library(jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a)
+use_instrumented_library(PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a)
+use_instrumented_library(PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a)
+# LibRaw's instrumented build finds a stack-buffer-overflow in the pinned 0.20.2 within seconds of the DNG seeds
+# (a header line read past its buffer: strchr in LibRaw::parse_rollei, src/metadata/misc_parsers.cpp). Until
+# that is dealt with, the fuzz build links the packaged LibRaw unless asked, so that make test's smoke run does
+# not fail on a known fault of the library's.
+option(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW "The fuzz targets link the instrumented LibRaw" OFF)
+if(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW)
+  use_instrumented_library(PkgConfig::LIBRAW build-libraw.sh lib/libraw.a)
+endif()
+
+# Another packaged library may name a replaced one among its own links (Debian's libraw_r names liblcms2): that
+# would come first on the link line and take the calls of our code, so it is dropped there. The packaged library
+# still loads its own copy for its own calls.
+get_property(replaced GLOBAL PROPERTY VARNHOLT_PACKAGED_REPLACED)
+get_target_property(shell_links varnholt_shell LINK_LIBRARIES)
+foreach(link ${shell_links})
+  if(TARGET ${link})
+    get_target_property(kind ${link} TYPE)
+    get_target_property(imported ${link} IMPORTED)
+    if(kind STREQUAL "INTERFACE_LIBRARY" AND imported)
+      get_target_property(links ${link} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        list(REMOVE_ITEM links ${replaced})
+        set_target_properties(${link} PROPERTIES INTERFACE_LINK_LIBRARIES "${links}")
+      endif()
+    endif()
+  endif()
+endforeach()
+
 # Coverage instrumentation for the code under test, so the fuzzer sees which branches an input reached.
 foreach(lib varnholt_shell kelvo_player)
   target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)

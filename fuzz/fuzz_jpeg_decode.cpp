@@ -12,7 +12,7 @@
 namespace {
 
 // Small limits, so that a header claiming a large picture is refused at once and no input runs for long.
-constexpr JpegLimits FuzzLimits = {1 << 20, 16 << 20};
+constexpr JpegLimits FuzzLimits = {1 << 20, 16 << 20, false};
 constexpr uint8_t Unwritten = 0x5A;
 
 struct Room {

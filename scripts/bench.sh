@@ -275,4 +275,8 @@ fi
 # 8. Phone photos of the HEIF family beside qimgv (its own figures).
 echo
 BENCH_WINDOWS_DIR=$win_dir bash "$root/scripts/bench-heif.sh" | tee "$win_dir/bench-heif.txt" || status=1
+
+# 9. A camera folder flipped through with a held key, beside the build before (its own table).
+echo
+BENCH_WINDOWS_DIR=$win_dir BENCH_BASE_DIR=$base_dir bash "$root/scripts/bench-held-key.sh" | grep -v '^figure ' || status=1
 exit $status

@@ -6,20 +6,22 @@
 # so only a change of version builds again.
 #
 #   bash scripts/build-lcms2.sh                 build what is missing
-#   bash scripts/build-lcms2.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-lcms2.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-lcms2.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's liblcms2-dev of the same version.
+# The native build uses Debian's liblcms2-dev of the same version; the fuzz targets link the architecture
+# "fuzz", this source instrumented (scripts/debian-source.sh).
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=2.14
-arches=(i686 x86_64)
-prefix_of() { echo "$cache/lcms2-$VERSION-$1"; }
+prefix_of() { echo "$cache/lcms2-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 missing=()
 for arch in "${arches[@]}"; do
@@ -36,14 +38,14 @@ source_dir=$(debian_source_dir lcms2 "$VERSION" "$debian_version")
 build_one() {
   local arch=$1 prefix build source
   prefix=$(prefix_of "$arch")
-  build="$cache/build/lcms2-$VERSION-$arch"
+  build="$cache/build/lcms2-$VERSION-$(arch_folder "$arch")"
   rm -rf "$build" "$prefix"
   mkdir -p "$build" "$prefix/lib" "$prefix/include"
   # CMS_NO_REGISTER_KEYWORD: C17 compilers warn on the register storage class the sources use by default.
   for source in "$source_dir"/src/*.c; do
-    echo "$arch-w64-mingw32-gcc-posix -O2 -DNDEBUG -DCMS_NO_REGISTER_KEYWORD -I$source_dir/include -c $source -o $build/$(basename "$source" .c).o"
+    echo "$(compiler_of "$arch" c) -O2 -DNDEBUG -DCMS_NO_REGISTER_KEYWORD -I$source_dir/include -c $source -o $build/$(basename "$source" .c).o"
   done | xargs -P "$(nproc)" -I{} sh -c '{}' > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
-  "$arch-w64-mingw32-ar" rcs "$prefix/lib/liblcms2.a" "$build"/*.o
+  $(archiver_of "$arch") rcs "$prefix/lib/liblcms2.a" "$build"/*.o
   cp "$source_dir"/include/lcms2.h "$source_dir"/include/lcms2_plugin.h "$prefix/include/"
   install_licenses "$source_dir" "$prefix" COPYING
   echo "$debian_version" > "$prefix/.complete"

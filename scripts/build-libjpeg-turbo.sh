@@ -6,21 +6,23 @@
 # them); a folder that is complete is used as it is, so only a change of version builds again.
 #
 #   bash scripts/build-libjpeg-turbo.sh            build what is missing
-#   bash scripts/build-libjpeg-turbo.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libjpeg-turbo.sh fuzz       build what is missing of the named architectures
+#   bash scripts/build-libjpeg-turbo.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's own development package of the same version (libjpeg62-turbo-dev).
+# The native build uses Debian's own development package of the same version (libjpeg62-turbo-dev); the fuzz
+# targets link the architecture "fuzz", this source instrumented (scripts/debian-source.sh).
 set -euo pipefail
+source "$(dirname "$0")/debian-source.sh"
 
 VERSION=2.1.5             # the upstream version; any Debian revision of it will do
-cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
-arches=(i686 x86_64)
 
-prefix_of() { echo "$cache/libjpeg-turbo-$VERSION-$1"; }
+prefix_of() { echo "$cache/libjpeg-turbo-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 # A folder is complete with its library and its licence texts. One built before the licences were kept gets
 # them from the unpacked source, without building again (other builds may be linking its library).
@@ -34,7 +36,6 @@ for arch in "${arches[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#unlicensed[@]} -eq 0 ] && exit 0
 
-source "$(dirname "$0")/debian-source.sh"
 debian_version=$(debian_source_version libjpeg-turbo "$VERSION") || exit 1
 
 for tool in nasm cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
@@ -70,17 +71,20 @@ install_licenses() {
 }
 
 build_one() {
-  local arch=$1 prefix build
+  local arch=$1 prefix build simd=ON
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libjpeg-turbo-$VERSION-$arch"
+  build="$cache/build/libjpeg-turbo-$VERSION-$(arch_folder "$arch")"
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
+  write_toolchain "$arch" "$build/toolchain.cmake"
+  # The SIMD code is assembly, which neither the coverage counters nor AddressSanitizer see: the fuzz build
+  # runs the C versions of the same transforms instead.
+  [ "$arch" = fuzz ] && simd=OFF
   # The install prefix must be absolute: the Windows default (c:/...) makes configure fail.
   cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_ASM_NASM_COMPILER=nasm \
-    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=$simd -DREQUIRE_SIMD=$simd \
     -DWITH_ARITH_DEC=ON -DWITH_ARITH_ENC=ON -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF \
     > "$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
   cmake --build "$build" --target jpeg-static -j 4 > "$build/build.log" 2>&1 \

@@ -6,20 +6,27 @@
 # builds again. The programs use LibRaw under its CDDL-1.0 terms.
 #
 #   bash scripts/build-libraw.sh                 build what is missing
-#   bash scripts/build-libraw.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libraw.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-libraw.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's libraw-dev of the same version.
+# The native build uses Debian's libraw-dev of the same version; the fuzz targets link the architecture "fuzz",
+# this source instrumented and with the same options as the programs' (scripts/debian-source.sh).
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=0.20.2
-arches=(i686 x86_64)
-prefix_of() { echo "$cache/libraw-$VERSION-$1"; }
+# LibRaw 0.20.2's arithmetic on a file's metadata is undefined behaviour for many hostile values (a float
+# outside int's range in src/metadata/tiff.cpp within a few hundred inputs of the DNG seeds, and more beside):
+# in this library UBSan reports each place once and lets the run go on, so that the fuzzer gets past them to
+# the memory errors, which AddressSanitizer still stops at. Our own code stays stopped by either.
+fuzz_cflags+=" -fsanitize-recover=undefined"
+prefix_of() { echo "$cache/libraw-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 missing=()
 for arch in "${arches[@]}"; do
@@ -42,17 +49,22 @@ sources() {
 build_one() {
   local arch=$1 prefix build compiler
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libraw-$VERSION-$arch"
-  compiler="$arch-w64-mingw32-g++-posix"
+  build="$cache/build/libraw-$VERSION-$(arch_folder "$arch")"
+  compiler=$(compiler_of "$arch" c++)
   rm -rf "$build" "$prefix"
   mkdir -p "$build/object" "$prefix/lib" "$prefix/include"
   # Without LIBRAW_NOTHREADS each LibRaw object keeps its decoders' scratch state to itself, so the grid's
   # workers may each hold one. LIBRAW_NODLL: a static library, no import declarations.
   # One object per source, named after its path (two folders hold no file of the same name, but a path is sure).
+  # For "fuzz", the DCB demosaic (a quality setting the codec never asks for) is compiled unoptimised: under
+  # AddressSanitizer it takes 150 s at -O2 (more at -O1), 6 s at -O0, and the other files a few seconds each.
+  local unoptimised=none
+  [ "$arch" = fuzz ] && unoptimised=src/demosaic/dcb_demosaic.cpp
   sources | while read -r file; do echo "$file $build/object/$(echo "${file%.cpp}" | tr / _).o"; done |
-    (cd "$source_dir" && xargs -n 2 -P "$(nproc)" sh -c "$compiler -c -O2 -w -DLIBRAW_NODLL -I. -o \"\$1\" \"\$0\"") \
+    (cd "$source_dir" && xargs -n 2 -P "$(nproc)" sh -c \
+      "o=-O2; [ \"\$0\" = $unoptimised ] && o=-O0; $compiler -c \$o -w -DLIBRAW_NODLL -I. -o \"\$1\" \"\$0\"") \
     > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
-  (cd "$build/object" && LC_ALL=C ls ./*.o | xargs "$arch-w64-mingw32-ar" crs "$prefix/lib/libraw.a")
+  (cd "$build/object" && LC_ALL=C ls ./*.o | xargs $(archiver_of "$arch") crs "$prefix/lib/libraw.a")
   cp -R "$source_dir/libraw" "$prefix/include/"
   install_licenses "$source_dir" "$prefix" LICENSE.CDDL COPYRIGHT
   # LibRaw is offered under LGPL-2.1 or CDDL-1.0; the notices say which one the programs take.

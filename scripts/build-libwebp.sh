@@ -6,20 +6,28 @@
 # only a change of version builds again.
 #
 #   bash scripts/build-libwebp.sh                 build what is missing
-#   bash scripts/build-libwebp.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libwebp.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-libwebp.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's libwebp-dev of the same version.
+# The native build uses Debian's libwebp-dev of the same version; the fuzz targets link the architecture
+# "fuzz", this source instrumented (scripts/debian-source.sh). Its SIMD code is intrinsics in C, which the
+# sanitizers see, so every architecture keeps it.
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=1.2.4
-arches=(i686 x86_64)
-prefix_of() { echo "$cache/libwebp-$VERSION-$1"; }
+# The WebP codec asks for bottom-up rows (options.flip); libwebp then steps its row pointer by the negative
+# stride converted to size_t (src/dec/io_dec.c), which wraps as meant but is an overflow to UBSan's
+# pointer-overflow check, on the first lossy seed. Only that check is left out, only here; AddressSanitizer
+# still sees every access through such a pointer.
+fuzz_cflags+=" -fno-sanitize=pointer-overflow"
+prefix_of() { echo "$cache/libwebp-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 missing=()
 for arch in "${arches[@]}"; do
@@ -36,10 +44,10 @@ source_dir=$(debian_source_dir libwebp "$VERSION" "$debian_version")
 build_one() {
   local arch=$1 prefix build
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libwebp-$VERSION-$arch"
+  build="$cache/build/libwebp-$VERSION-$(arch_folder "$arch")"
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
+  write_toolchain "$arch" "$build/toolchain.cmake"
   cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DWEBP_ENABLE_SIMD=ON -DWEBP_USE_THREAD=ON \

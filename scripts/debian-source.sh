@@ -15,6 +15,20 @@
 #                                      copies the upstream licence files and debian/copyright into PREFIX/licenses
 #   write_mingw_toolchain ARCH FILE    writes the CMake toolchain file of the mingw-w64 compilers for ARCH
 #                                      (i686 or x86_64)
+#   build_arches [ARCH...]             prints the architectures a build script was asked for: those named
+#                                      (i686, x86_64, fuzz), or the two Windows ones when none is
+#   arch_folder ARCH                   prints the part of a library's folder name that stands for ARCH
+#   write_toolchain ARCH FILE          writes the CMake toolchain file of any of the three
+#   compiler_of ARCH c|c++             prints the compiler command of ARCH, for a script that compiles without
+#                                      CMake (with the fuzz flags for "fuzz")
+#   archiver_of ARCH                   prints the archiver of ARCH
+#
+# The architecture "fuzz" is the native build the fuzz targets link (cmake/fuzz.cmake): clang with coverage
+# for libFuzzer and AddressSanitizer with UndefinedBehaviorSanitizer, so that the fuzzer steers inside the
+# library and a write past a buffer there is caught where it happens. Its folder is named after a digest of
+# the flags and the compiler, so a change of either builds again beside the old one (which another build
+# may still be linking). A library script joins by building through build_arches, arch_folder and
+# write_toolchain, and by leaving out for "fuzz" any code the sanitizers cannot see (hand-written assembly).
 cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -112,6 +126,51 @@ install_licenses() {
     cp "$source_dir/$file" "$prefix/licenses/" || return 1
   done
   cp "$source_dir/debian/copyright" "$prefix/licenses/copyright"
+}
+
+# The fuzz build's own flags (cmake/native.cmake's sanitizers, cmake/fuzz.cmake's coverage), with -g so that a
+# report names the library's source lines.
+fuzz_cflags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+
+build_arches() {
+  if [ $# -gt 0 ]; then echo "$@"; else echo i686 x86_64; fi
+}
+
+arch_folder() {
+  if [ "$1" = fuzz ]; then
+    echo "fuzz-$( { echo "$fuzz_cflags"; clang --version | head -n 1; } | sha256sum | cut -c 1-12)"
+  else
+    echo "$1"
+  fi
+}
+
+write_toolchain() {
+  local arch=$1 file=$2
+  if [ "$arch" != fuzz ]; then
+    write_mingw_toolchain "$arch" "$file"
+    return
+  fi
+  # CMake passes the C flags to its link lines too, so the library's configure checks link with the
+  # sanitizers' runtimes; fuzzer-no-link adds no main of its own.
+  cat > "$file" <<TOOLCHAIN
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_FLAGS_INIT "$fuzz_cflags")
+set(CMAKE_CXX_FLAGS_INIT "$fuzz_cflags")
+TOOLCHAIN
+}
+
+compiler_of() {
+  local arch=$1 language=$2
+  if [ "$arch" = fuzz ]; then
+    [ "$language" = c ] && echo "clang $fuzz_cflags" || echo "clang++ $fuzz_cflags"
+  else
+    [ "$language" = c ] && echo "$arch-w64-mingw32-gcc-posix" || echo "$arch-w64-mingw32-g++-posix"
+  fi
+}
+
+archiver_of() {
+  if [ "$1" = fuzz ]; then echo ar; else echo "$1-w64-mingw32-ar"; fi
 }
 
 write_mingw_toolchain() {

@@ -7,7 +7,11 @@
 # Each target starts from the committed seeds and regression inputs in fuzz/corpus/<target>/ (read only)
 # and keeps what it learns in <build>/corpus/<target>/. A finding is written to <build>/findings/ and fails
 # the run. The summary gives, per target, the executions, the coverage (code points and features reached)
-# and the corpus size. Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (default build/fuzz).
+# and the corpus size. Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (default build/fuzz), FUZZ_TARGETS (names
+# of the targets to run, separated by spaces; default all).
+#
+# The build links the libraries the targets drive instrumented (cmake/fuzz.cmake): the first configure builds
+# them from Debian's source, later ones find them in the cache.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -30,6 +34,8 @@ fuzz() {
   # large as the store takes (100 million pixels), which the codecs then rightly decode: under the sanitizer,
   # with libFuzzer running such an input twice to look for leaks, on a loaded machine that took 18 s. A
   # single input taking a minute is a hang.
+  # Leaks that are the libraries' own, not ours, are named in fuzz/leak-suppressions.txt.
+  LSAN_OPTIONS="suppressions=$root/fuzz/leak-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
   "$build/$name" -max_total_time="$seconds" -max_len=8192 -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$name-" "$work" "$seeds" >"$build/logs/$name.log" 2>&1
   echo $? >"$build/logs/$name.rc"
@@ -37,7 +43,9 @@ fuzz() {
 
 targets=()
 for program in "$build"/fuzz_*; do
-  [ -x "$program" ] && [ -f "$program" ] && targets+=("$(basename "$program")")
+  [ -x "$program" ] && [ -f "$program" ] || continue
+  name=$(basename "$program")
+  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]] && targets+=("$name")
 done
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built in $build"; exit 1; }
 

@@ -60,6 +60,10 @@ windows_tests() {
   ctest --preset "$preset" -j "$wine_jobs"
 }
 
+# 0. The fuzz configuration's first configure builds the libraries its targets drive, instrumented (about a
+#    minute on a new machine, cmake/fuzz.cmake); it runs beside everything below until the fuzz suite needs it.
+suite fuzz-libraries cmake --preset fuzz &
+fuzz_configured=$!
 # 1. The Windows tests' configuration first, with every processor; its tests start at once and run while
 #    everything else builds and tests beside them.
 if suite windows configure_and_build "$preset"; then
@@ -84,11 +88,15 @@ for config in native asan tsan; do
     suite "$config" ctest --preset "$config" &
   fi
 done
-suite fuzz bash scripts/fuzz.sh --smoke
+if wait "$fuzz_configured"; then
+  suite fuzz bash scripts/fuzz.sh --smoke
+else
+  echo "the fuzz configuration did not configure" >"$logs/fuzz.log"; echo 1 >"$logs/fuzz.rc"
+fi
 wait
 
 status=0
-for name in shipped release native asan tsan fuzz windows; do
+for name in shipped release native asan tsan fuzz-libraries fuzz windows; do
   echo
   echo "================ $name ================"
   cat "$logs/$name.log"

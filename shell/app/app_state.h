@@ -37,6 +37,10 @@ struct AppState {
   int32_t PreviewOpen = 0;
   int32_t GridRedraw = 0;
   int32_t GridStart = 0;
+  // The paging key whose auto-repeat turned to the grid's page (its previews may stand in until the key is
+  // let go), and whether it turns back; 0 for a page that stays. Set by PageForward and PageBack.
+  int32_t GridFlyingKey = 0;
+  int32_t GridFlyingBack = 0;
   int32_t PreviewIndex = 0;
   int32_t PreviewShown = 0;
   int32_t PictureLoaded = 0;
@@ -66,6 +70,11 @@ struct AppState {
 
   // Input and loop
   int32_t KeyState[256] = {};
+  // KeyState holds the presses a frame acts on and is cleared at its end; these follow the keys themselves.
+  // KeyHeld: down and not yet up. KeyRepeated: the frame's press came while the key was already down (the
+  // keyboard's auto-repeat of a held key), cleared with KeyState.
+  int32_t KeyHeld[256] = {};
+  int32_t KeyRepeated[256] = {};
   int32_t ClickFlag = 0;
   int32_t ClickStamp = 0;
   void* MouseHook = nullptr;        // HHOOK

@@ -67,6 +67,8 @@ void DiscardRecordedInput() {
   release_held_back = false;
   for (bool& pressed : key_pressed_since_frame) pressed = false;
   click_pressed_since_frame = false;
+  // The releases of keys held while a dialog was shown are among what is dropped.
+  for (int32_t& key : App.KeyHeld) key = 0;
   InputEvent event;
   while (RecordedInput.Pop(&event)) {
   }
@@ -75,8 +77,15 @@ void DiscardRecordedInput() {
 void KeyboardHookEvent(uint32_t message, uint32_t vkCode) {
   if (vkCode > 255) return;
   // WM_SYSKEYDOWN/WM_SYSKEYUP (Alt held, F10) deliberately change nothing.
-  if (message == MessageKeyDown) App.KeyState[vkCode] = 1;
-  if (message == MessageKeyUp) App.KeyState[vkCode] = 0;
+  if (message == MessageKeyDown) {
+    App.KeyState[vkCode] = 1;
+    if (App.KeyHeld[vkCode]) App.KeyRepeated[vkCode] = 1;
+    App.KeyHeld[vkCode] = 1;
+  }
+  if (message == MessageKeyUp) {
+    App.KeyState[vkCode] = 0;
+    App.KeyHeld[vkCode] = 0;
+  }
   TRACE("key %u %s", vkCode, message == MessageKeyDown ? "down" : message == MessageKeyUp ? "up" : "other");
 }
 
@@ -118,6 +127,7 @@ void EndFrameInput() {
   LetGoFrameReading();
   App.ClickFlag = 0;
   for (int32_t& key : App.KeyState) key = 0;
+  for (int32_t& key : App.KeyRepeated) key = 0;
   while (PumpOneMessage()) {
   }
   ApplyRecordedInput(true);

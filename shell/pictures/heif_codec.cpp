@@ -106,8 +106,9 @@ PictureProfile ColourOf(heif_image_handle* handle, std::unique_ptr<uint8_t[]>* i
       colour.kind = ColourNclx;
       colour.primaries = static_cast<uint16_t>(nclx->color_primaries);
       colour.transfer = static_cast<uint16_t>(nclx->transfer_characteristics);
-      heif_nclx_color_profile_free(nclx);
     }
+    // libheif 1.15 may hand the description back with an error too (a value it does not know): freed either way.
+    heif_nclx_color_profile_free(nclx);
   }
   return colour;
 }

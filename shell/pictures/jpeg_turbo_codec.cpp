@@ -41,7 +41,7 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
   const ColourHandle inks = colour.kind == ColourIcc ? TransformForColour(as_cmyk) : nullptr;
   // 2. The decode.
   const JpegTarget target = {ReserveInto, out, inks ? 1 : 0};
-  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes};
+  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, false};
   JpegPicture picture;
   const int32_t scale = ScaleFor(request.probe->claim, request.neededLonger);
   const JpegOutcome outcome = DecodeJpeg(file.bytes, static_cast<size_t>(file.size), scale, limits, target, &picture);

@@ -176,8 +176,9 @@ JpegOutcome RunDecode(DecodeState* state) {
       for (JDIMENSION i = 0; i < read; i++) CmykRowToBgrx(state->rows[i], out->width, state->inverted);
   }
   // Whatever follows the last row (more markers, junk after the picture) is not read: the picture is complete.
+  const bool damaged = info->err->num_warnings > 0;
   jpeg_destroy_decompress(info);
-  return JpegDecoded;
+  return damaged && state->limits.refuseDamaged ? JpegRefused : JpegDecoded;
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ struct JpegTarget {
 struct JpegLimits {
   int64_t maxPixels;       // of the picture as stored (before any scaling)
   int64_t maxLibraryBytes; // what the library may allocate for its own work (the progressive coefficients)
+  // A file the library had to step over damage in (a warning: bad data, data that ends early) is refused
+  // rather than shown with the library's grey: for an embedded preview, which the photo itself can replace.
+  bool refuseDamaged;
 };
 
 struct JpegPicture {

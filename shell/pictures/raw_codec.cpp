@@ -80,8 +80,8 @@ CodecOutcome DecodePreview(const uint8_t* file, int64_t file_size, int64_t offse
   const int32_t scale = needed_longer > 0 ? JpegScaleForLongerSide(static_cast<int32_t>(claim.width),
                                                                     static_cast<int32_t>(claim.height), needed_longer)
                                           : JpegFullScale;
-  const JpegTarget target = {ReserveInto, out};
-  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes};
+  const JpegTarget target = {ReserveInto, out, 0};  // a preview is RGB: no inks to keep
+  const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, false};
   JpegPicture picture;
   if (DecodeJpeg(jpeg, static_cast<size_t>(length), scale, limits, target, &picture) != JpegDecoded) {
     ReleaseDecodedBuffer(out);

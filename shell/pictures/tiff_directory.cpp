@@ -59,3 +59,38 @@ bool FindTiffValue(WindowedReader& reader, const TiffDirectory& directory, uint1
   }
   return false;
 }
+
+bool FindTiffEntry(WindowedReader& reader, const TiffDirectory& directory, uint16_t tag, TiffEntryField* field) {
+  for (uint32_t i = 0; i < directory.count; i++) {
+    uint8_t entry[EntryBytes];
+    if (!reader.Read(directory.entries + static_cast<int64_t>(i) * EntryBytes, entry, EntryBytes)) return false;
+    if (Field16(directory, entry) != tag) continue;
+    field->type = Field16(directory, entry + 2);
+    field->count = Field32(directory, entry + 4);
+    // A SHORT stands in the first two bytes of the field, in the structure's byte order.
+    field->value = field->type == TiffShort && field->count == 1 ? Field16(directory, entry + 8)
+                                                                 : Field32(directory, entry + 8);
+    return true;
+  }
+  return false;
+}
+
+bool OpenTiffDirectoryAt(WindowedReader& reader, const TiffDirectory& structure, int64_t offset,
+                         TiffDirectory* directory) {
+  uint8_t count[2];
+  if (offset < 8 || offset + 2 > structure.limit || !reader.Read(structure.base + offset, count, 2)) return false;
+  *directory = structure;
+  directory->count = Field16(structure, count);
+  directory->entries = structure.base + offset + 2;
+  return offset + 2 + static_cast<int64_t>(directory->count) * EntryBytes + 4 <= structure.limit;
+}
+
+bool OpenNextTiffDirectory(WindowedReader& reader, const TiffDirectory& directory, TiffDirectory* next) {
+  uint8_t link[4];
+  if (!reader.Read(directory.entries + static_cast<int64_t>(directory.count) * EntryBytes, link, 4)) return false;
+  const int64_t offset = Field32(directory, link);
+  if (offset == 0) return false;
+  // A next directory that points back at this one would be read as its own thumbnail's directory.
+  if (directory.base + offset + 2 == directory.entries) return false;
+  return OpenTiffDirectoryAt(reader, directory, offset, next);
+}

@@ -70,6 +70,8 @@ Screen ShownScreen() {
 
 void EnterScreen(ScreenEntry entry, FolderReread reread, int page_first) {
   const ScreenEntryRow& row = RowOf(entry);
+  // Only a page turn can fly by; any other way in draws a page that stays.
+  if (entry != ScreenEntry::GridPage) App.GridFlyingKey = App.GridFlyingBack = 0;
   // 1. The old page's waiting cells, then the listing the new screen shows.
   if (row.dropsWaitingCells) LeaveGridPage();
   if (reread == FolderReread::Yes) RescanBrowsedFolder();
@@ -91,14 +93,22 @@ void EnterScreen(ScreenEntry entry, FolderReread reread, int page_first) {
   }
 }
 
+// A page turned by the auto-repeat of its key (a press that came while the key was already down) flies by; a
+// single press, or a label, turns to a page that stays.
+constexpr int KeyBracketLeft = 219, KeyBracketRight = 221;
+
 void PageForward() {
   App.GridStart = PageForwardStart();
+  App.GridFlyingKey = App.KeyRepeated[KeyBracketRight] ? KeyBracketRight : 0;
+  App.GridFlyingBack = 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }
 
 void PageBack() {
   App.GridStart = PageBackStart();
+  App.GridFlyingKey = App.KeyRepeated[KeyBracketLeft] ? KeyBracketLeft : 0;
+  App.GridFlyingBack = App.GridFlyingKey ? 1 : 0;
   EnterScreen(ScreenEntry::GridPage);
   SleepMilliseconds(150);
 }

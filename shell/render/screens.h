@@ -45,6 +45,9 @@ constexpr int PageAtGridStart = -1;
 void EnterScreen(ScreenEntry entry, FolderReread reread = FolderReread::No, int page_first = PageAtGridStart);
 
 // ] and [: GridStart a page on or back (within the listing), the grid entered at that page, a 150 ms pause.
+// Turned by the key's auto-repeat (App.KeyRepeated of ] or [), the page flies by: previews its files embed may
+// stand in for its cells until that key is let go (App.GridFlyingKey). A single press or a label turns to a
+// page that stays.
 void PageForward();
 void PageBack();
 

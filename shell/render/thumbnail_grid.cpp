@@ -7,6 +7,12 @@
 // (full path, file size and last-write time, cell size): a result is drawn only into a cell of the page
 // on the screen that wants exactly that key, never into another page's.
 //
+// A page that flies by under a held paging key (its turn came from the key's auto-repeat) lets the previews its
+// files embed stand in for its cells (preview_cell.h), and the page the key will show next is decoded so
+// ahead; once the key is let go, the page it stopped on asks for the pictures themselves before anything else
+// and is drawn again from them, so the page one looks at is the page a single turn shows. Only then is it
+// complete.
+//
 // Every redraw draws the whole page in entry order, as one sequential rebuild would with the cells
 // finished so far. The order matters where neighbours overlap: a thumbnail's extra sample reaches the
 // next cell's frame lines, and the HitMap there keeps the id of whichever was drawn last.
@@ -65,7 +71,11 @@ struct GridCell {
 struct GridPage {
   int active = 0;     // 0 once the grid left the screen or before the first page
   int cellSize = 0;
-  int waiting = 0;    // cells whose decode has not come back
+  int waiting = 0;    // cells with nothing to draw yet
+  int blurred = 0;    // cells drawn from a preview, not yet from their picture
+  int flyingKey = 0;  // the held paging key whose auto-repeat turned to this page; 0 once the page stays
+  int flyingBack = 0;     // that key turns back ([)
+  int previewsShown = 0;  // a flying page had something in every cell
   int completed = 0;  // the end-of-page work (store picture, decode-ahead) was done
   int aheadQueued = 0;
   int first = 0;      // the page's first entry
@@ -95,24 +105,29 @@ std::string KeyOf(const std::string& path, int cell_size) {
   return CellKeyText(key);
 }
 
-// Starts or finds the decode of one cell; CellDone when the cache already has it. Without the thumbnail
-// work (before start-up made it, after shutdown) every cell stays empty.
-CellState RequestCell(const std::string& key, const std::string& path, int cell_size, int ahead,
+// Starts or finds the decode of one cell; CellDone when the cache already has it as wanted (quick: a cell
+// from a preview will do). A cell from a preview where the picture is wanted is handed back in found all the
+// same, to be drawn while the picture decodes, and the state is CellWaiting. Without the thumbnail work
+// (before start-up made it, after shutdown) every cell stays empty.
+CellState RequestCell(const std::string& key, const std::string& path, int cell_size, int ahead, int quick,
                       std::shared_ptr<const CellPixels>* found) {
   if (key.empty() || !App.Thumbnails) return CellEmpty;
   std::shared_ptr<const CellPixels> cached = App.Thumbnails->Find(key);
   if (cached) {
     if (found) *found = cached;
-    return CellDone;
+    if (quick || !cached->fromPreview) return CellDone;
   }
   CellJob job;
   job.key = key;
   job.path = path;
   job.cellSize = cell_size;
   job.ahead = ahead;
+  job.quick = quick ? 1 : 0;
   App.Thumbnails->Request(std::move(job));
   return CellWaiting;
 }
+
+bool FromPreview(const GridCell& cell) { return cell.pixels && cell.pixels->fromPreview; }
 
 // The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again;
 // empty when it cannot be read.
@@ -133,7 +148,9 @@ int PageLast(int first, int per_page) {
 // Asks for the pictures among entries first..last of the listing, as the page's rebuild will (ahead: at
 // the lowest priority, behind every page job); returns how many are now on their way. A classifier of its
 // own: the Loader's accepted flag and PictureInfo's type stay as the last page or load left them.
-int AskForCells(const char* folder, int first, int last, int cell_size, int ahead) {
+// With asked_keys, the keys of the page's pictures go there too.
+int AskForCells(const char* folder, int first, int last, int cell_size, int ahead, int quick,
+                std::unordered_set<std::string>* asked_keys = nullptr) {
   TextureLoader classifier;
   PictureInfo scratch = {};
   int asked = 0;
@@ -141,7 +158,9 @@ int AskForCells(const char* folder, int first, int last, int cell_size, int ahea
     classifier.ClassifyPicture(EntryName(App.FolderTable, n), &scratch);
     if (classifier.accepted != 1) continue;
     const std::string path = CellPath(folder, EntryName(App.FolderTable, n));
-    if (RequestCell(KeyOf(path, cell_size), path, cell_size, ahead, nullptr) == CellWaiting) asked++;
+    const std::string key = KeyOf(path, cell_size);
+    if (RequestCell(key, path, cell_size, ahead, quick, nullptr) == CellWaiting) asked++;
+    if (asked_keys && !key.empty()) asked_keys->insert(key);
   }
   return asked;
 }
@@ -190,19 +209,36 @@ void DrawPage() {
 bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.ScreenBuffer != nullptr; }
 
 // The next page's pictures and then the previous page's, queued behind everything else and cancelled by
-// the next command.
+// the next command. Under a held key only the page the key turns to next, from its previews.
 void DecodeAhead() {
   if (page.perPage < 1 || !FolderTableReady(App.FolderTable)) return;
-  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, AheadOfPage);
+  if (page.flyingKey) {
+    const int next = page.flyingBack ? PageBackStart() : page.nextFirst;
+    if (next != page.first &&
+        AskForCells(page.folder, next, PageLast(next, page.perPage), page.cellSize, AheadOfPage, 1) > 0)
+      page.aheadQueued = 1;
+    return;
+  }
+  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, AheadOfPage, 0);
   // The page [ shows: its cells shared with this page are in the cache already and are not asked again.
   if (page.first > 1) {
     const int back = page.first - page.perPage < 1 ? 1 : page.first - page.perPage;
-    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, AheadOfPage);
+    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, AheadOfPage, 0);
   }
   if (asked > 0) page.aheadQueued = 1;
 }
 
-// The end of a page: what the store would hold after a sequential rebuild, and the next page ahead.
+// A flying page with something in every cell: the page the key shows next is decoded ahead from its
+// previews.
+void ShowPreviewPage() {
+  page.previewsShown = 1;
+  TRACE("grid page shown from previews: from entry %d, %d cells, %d from previews", static_cast<int>(App.GridStart),
+        static_cast<int>(page.cells.size()), page.blurred);
+  DecodeAhead();
+}
+
+// The end of a page, every cell from its picture: what the store would hold after a sequential rebuild, and
+// the next page ahead.
 void CompletePage() {
   page.completed = 1;
   TRACE("grid page complete: from entry %d, %d cells", static_cast<int>(App.GridStart),
@@ -216,24 +252,67 @@ void CompletePage() {
   DecodeAhead();
 }
 
+// The picture itself asked for a cell drawn from a preview, on a page that stays.
+void AskForPicture(const GridCell& cell) {
+  RequestCell(cell.key, cell.path, page.cellSize, 0, 0, nullptr);
+}
+
 // Keeps whatever the workers finished in the cache and marks the cells of the page on the screen that
 // wanted it; 1 when such a cell arrived.
 int CollectFinished() {
   int arrived = 0;
   if (!App.Thumbnails) return arrived;
   for (CellResult& result : App.Thumbnails->Collect()) {
-    TRACE("cell decoded: %s", result.cell && result.cell->loaded ? "a picture" : "no picture");
+    const bool preview = result.cell && result.cell->fromPreview;
+    TRACE("cell decoded: %s", result.cell && result.cell->loaded ? (preview ? "a preview" : "a picture") : "no picture");
     if (!page.active) continue;
     for (GridCell& cell : page.cells) {
-      if (cell.state == CellWaiting && cell.key == result.key) {
+      if (cell.key != result.key || !result.cell) continue;
+      if (cell.state == CellWaiting) {
         cell.state = CellDone;
         cell.pixels = result.cell;
         page.waiting--;
+        if (preview) page.blurred++;
         arrived = 1;
+      } else if (cell.state == CellDone && FromPreview(cell) && !preview) {
+        cell.pixels = result.cell;
+        page.blurred--;
+        arrived = 1;
+      } else {
+        continue;
       }
+      // A preview that was already on its way when the page came to stay: the picture now.
+      if (preview && !page.flyingKey) AskForPicture(cell);
     }
   }
   return arrived;
+}
+
+// The key that flew through the pages was let go: the page it stopped on asks for its pictures, before
+// anything queued for other pages (dropped), and is drawn again as each arrives.
+void SettlePage() {
+  page.flyingKey = 0;
+  App.GridFlyingKey = 0;
+  if (!App.Thumbnails) return;
+  std::unordered_set<std::string> wanted;
+  for (const GridCell& cell : page.cells)
+    if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell))) wanted.insert(cell.key);
+  App.Thumbnails->KeepOnly(wanted);
+  page.aheadQueued = 0;
+  for (const GridCell& cell : page.cells)
+    if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell))) AskForPicture(cell);
+  TRACE("grid page stays: from entry %d, %d cells from previews, %d still decoding", static_cast<int>(App.GridStart),
+        page.blurred, page.waiting);
+}
+
+// The page's end, once it has something in every cell: complete when every cell is from its picture, shown
+// from previews while its key is held.
+void FinishPageIfFilled() {
+  if (page.waiting > 0 || page.completed) return;
+  if (page.blurred == 0)
+    CompletePage();
+  else if (page.flyingKey && !page.previewsShown)
+    ShowPreviewPage();
 }
 
 // The grid leaves the screen: what the page still waited for is not wanted now; it comes back through a
@@ -270,6 +349,8 @@ void DrawThumbnailGrid() {
   page.active = 1;
   page.cellSize = App.ThumbWidth;
   page.first = App.GridStart;
+  page.flyingKey = App.GridFlyingKey;
+  page.flyingBack = App.GridFlyingBack;
   page.perPage = per_page;
   page.nextFirst = App.GridStart + per_page;
   ReadBrowsedFolder(page.folder);
@@ -297,11 +378,12 @@ void DrawThumbnailGrid() {
       any_accepted = 1;
       cell.path = CellPath(page.folder, cell.name);
       cell.key = KeyOf(cell.path, page.cellSize);
-      cell.state = RequestCell(cell.key, cell.path, page.cellSize, 0, &cell.pixels);
-      if (cell.state == CellWaiting) {
-        page.waiting++;
+      cell.state = RequestCell(cell.key, cell.path, page.cellSize, 0, page.flyingKey ? 1 : 0, &cell.pixels);
+      if (cell.state == CellWaiting && cell.pixels) cell.state = CellDone;  // a preview, drawn until the picture comes
+      if (cell.state == CellWaiting) page.waiting++;
+      if (cell.state == CellDone && FromPreview(cell)) page.blurred++;
+      if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell) && !page.flyingKey))
         wanted.insert(cell.key);
-      }
     }
     page.cells.push_back(std::move(cell));
   }
@@ -320,7 +402,10 @@ void DrawThumbnailGrid() {
   // The names the page shows, so that a run can be checked against the folder as it is.
   if (TraceOn())
     for (const GridCell& cell : page.cells) TRACE("grid cell: entry %d, %s", static_cast<int>(cell.entry), cell.name);
-  if (page.waiting == 0) CompletePage();
+  if (page.blurred > 0)
+    TRACE("grid page previews: from entry %d, %d cells from previews%s", static_cast<int>(App.GridStart), page.blurred,
+          page.flyingKey ? ", the key held" : "");
+  FinishPageIfFilled();
 }
 
 void AskForGridPage(int first) {
@@ -332,8 +417,14 @@ void AskForGridPage(int first) {
   if (first < 1) first = 1;
   char folder[PathLimit];
   ReadBrowsedFolder(folder);
-  const int asked = AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, 0);
-  TRACE("grid page asked for: from entry %d, %d cells to decode", first, asked);
+  // Under a held key, previews may stand in; what was queued for pages the key has passed is dropped before it
+  // starts.
+  std::unordered_set<std::string> wanted;
+  const int asked = AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, 0,
+                                App.GridFlyingKey ? 1 : 0, &wanted);
+  App.Thumbnails->KeepOnly(wanted);
+  TRACE("grid page asked for: from entry %d, %d cells to decode%s", first, asked,
+        App.GridFlyingKey ? ", previews allowed" : "");
 }
 
 void AskForGridPage() { AskForGridPage(App.GridStart); }
@@ -357,7 +448,7 @@ void DecodeListAhead() {
   char folder[PathLimit];
   ReadBrowsedFolder(folder);
   const int asked =
-      AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, AheadWhileIdle);
+      AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, AheadWhileIdle, 0);
   TRACE("list: the page from entry %d decoded ahead, %d cells to decode", first, asked);
 }
 
@@ -374,21 +465,27 @@ void FillGridPage() {
       LeavePage();
     } else if (page.active) {
       // 3. Any command (a key or click of this frame) cancels the decode-ahead (the paging keys ask for
-      //    what they need again at once).
-      if (page.aheadQueued && InputHeld()) {
+      //    what they need again at once), but the held key's own: its next page is what it was queued for.
+      if (page.aheadQueued && InputHeld() && !(page.flyingKey && App.KeyState[page.flyingKey])) {
         App.Thumbnails->DropAhead();
         page.aheadQueued = 0;
       }
-      // 4. Draw the cells that arrived; the end of the page.
+      // 4. The held key let go: the page stays and its pictures come first.
+      if (page.flyingKey && !App.KeyHeld[page.flyingKey]) SettlePage();
+      // 5. Draw the cells that arrived; the end of the page.
       if (arrived) DrawPage();
-      if (page.waiting == 0 && !page.completed) CompletePage();
+      FinishPageIfFilled();
     }
   }
   // 5. On the list, the page T would show.
   DecodeListAhead();
 }
 
-int GridPageFilling() { return page.active && page.waiting > 0 ? 1 : 0; }
+int GridPageFilling() {
+  if (!page.active) return 0;
+  if (page.flyingKey) return page.waiting > 0 || !App.KeyHeld[page.flyingKey] ? 1 : 0;
+  return page.waiting > 0 || page.blurred > 0 ? 1 : 0;
+}
 
 int PageForwardStart() {
   const GridShape shape = CurrentGridShape();

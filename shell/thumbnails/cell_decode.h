@@ -21,6 +21,9 @@ struct CellPixels {
   int32_t columns = 0;
   int32_t rows = 0;
   std::vector<uint8_t> rgb;
+  // 1 when the samples came from a preview the file embeds (preview_cell.h) rather than from the picture: a
+  // stand-in for a page that flies by, replaced by the picture's own once the page stays.
+  int32_t fromPreview = 0;
 };
 
 // Receives a decoded picture while the decoder's buffer lives: width x height pixels of 4 bytes in the

@@ -122,7 +122,7 @@ std::vector<std::string> DecodePool::DropQueuedExcept(const std::unordered_set<s
   return keys;
 }
 
-int DecodePool::Promote(const std::string& key) {
+int DecodePool::Promote(const std::string& key, int32_t quick) {
   {
     std::lock_guard<std::mutex> hold(state_->lock);
     std::deque<CellJob>& ahead = state_->aheadJobs;
@@ -132,7 +132,31 @@ int DecodePool::Promote(const std::string& key) {
     CellJob job = std::move(*found);
     ahead.erase(found);
     job.ahead = 0;
+    if (quick != KeepQuick) job.quick = quick;
     state_->pageJobs.push_back(std::move(job));
+  }
+  state_->work.notify_one();
+  return 1;
+}
+
+int DecodePool::Sharpen(const std::string& key) {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    bool found = false;
+    for (std::deque<CellJob>* queue : {&state_->pageJobs, &state_->aheadJobs}) {
+      for (auto job = queue->begin(); job != queue->end(); ++job) {
+        if (job->key != key || !job->quick) continue;
+        CellJob sharp = std::move(*job);
+        queue->erase(job);
+        sharp.quick = 0;
+        sharp.ahead = 0;
+        state_->pageJobs.push_back(std::move(sharp));
+        found = true;
+        break;
+      }
+      if (found) break;
+    }
+    if (!found) return 0;
   }
   state_->work.notify_one();
   return 1;

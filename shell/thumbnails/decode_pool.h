@@ -36,6 +36,9 @@ struct CellJob {
   std::string path;  // full path of the picture
   int32_t cellSize = 0;
   int32_t ahead = 0;  // 0, AheadOfPage or AheadWhileIdle
+  // 1: a preview the file embeds may stand in for the picture (preview_cell.h), for a page that flies by
+  // under a held key; 0: the picture itself.
+  int32_t quick = 0;
 };
 
 struct CellResult {
@@ -68,8 +71,13 @@ class DecodePool {
   // Drop every job not yet started whose key is not in keep, and return their keys.
   std::vector<std::string> DropQueuedExcept(const std::unordered_set<std::string>& keep);
   // A job decoded ahead that has not started yet moves to the end of the page's queue (its page is now
-  // wanted on the screen): 1 if it was found there.
-  int Promote(const std::string& key);
+  // wanted on the screen): 1 if it was found there. quick 0 or 1 makes it ask for the picture or allow a
+  // preview as the page now wants; KeepQuick leaves it as it was asked for.
+  static constexpr int32_t KeepQuick = -1;
+  int Promote(const std::string& key, int32_t quick = KeepQuick);
+  // A job allowed a preview that has not started yet (in either queue) asks for the picture itself and moves
+  // to the end of the page's queue: the page it was for stays on the screen. 1 if it was found.
+  int Sharpen(const std::string& key);
   std::vector<CellResult> TakeFinished();
   // Blocks until no job waits or runs (tests and benchmarks).
   void WaitIdle();

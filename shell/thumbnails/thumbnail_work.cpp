@@ -2,6 +2,7 @@
 
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/thumbnails/cell_decode.h"
+#include "shell/thumbnails/preview_cell.h"
 
 ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
     : wake_(wake), budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)), cache_(CellCacheBytes - ColourCacheBytes) {}
@@ -16,7 +17,15 @@ std::shared_ptr<const CellPixels> ThumbnailWork::Find(const std::string& key) { 
 void ThumbnailWork::Request(CellJob job) {
   auto on_its_way = inFlight_.find(job.key);
   if (on_its_way != inFlight_.end()) {
-    if (on_its_way->second && !job.ahead && pool_ && pool_->Promote(job.key)) on_its_way->second = 0;
+    OnItsWay& queued = on_its_way->second;
+    if (!pool_) return;
+    if (queued.ahead && !job.ahead && pool_->Promote(job.key, job.quick)) {
+      queued.ahead = 0;
+      queued.quick = job.quick;
+    } else if (queued.quick && !job.quick && pool_->Sharpen(job.key)) {
+      queued.ahead = 0;
+      queued.quick = 0;
+    }
     return;
   }
   if (!pool_) {
@@ -29,12 +38,15 @@ void ThumbnailWork::Request(CellJob job) {
           const PictureProbe probe = ProbePictureFile(job.path.c_str());
           const int64_t cost = EstimateDecodeBytes(job.path.c_str(), probe, job.cellSize);
           if (cost < 0) return;
+          // A preview that serves costs a sliver of the picture's decode; the grant covers the picture, which
+          // follows when none does.
           DecodeBudget::Grant grant(*budget, cost);
+          if (job.quick && DecodePreviewCell(job.path.c_str(), probe, job.cellSize, out)) return;
           DecodeCell(job.path.c_str(), probe, job.cellSize, out);
         },
         wake_);
   }
-  inFlight_[job.key] = job.ahead ? 1 : 0;
+  inFlight_[job.key] = OnItsWay{job.ahead ? 1 : 0, job.quick ? 1 : 0};
   pool_->Submit(std::move(job));
 }
 
@@ -43,6 +55,11 @@ std::vector<CellResult> ThumbnailWork::Collect() {
   std::vector<CellResult> results = pool_->TakeFinished();
   for (const CellResult& result : results) {
     inFlight_.erase(result.key);
+    // A preview never takes the place of the picture's own cell.
+    if (result.cell && result.cell->fromPreview) {
+      std::shared_ptr<const CellPixels> kept = cache_.Find(result.key);
+      if (kept && !kept->fromPreview) continue;
+    }
     cache_.Insert(result.key, result.cell);
   }
   return results;

@@ -6,6 +6,9 @@
 // workers themselves live inside the pool, and their results reach the main thread through its
 // finished-cells queue.
 //
+// A cell that a preview the file embeds stood in for (CellPixels::fromPreview) is kept under the picture's own
+// key; the picture's cell, once decoded, replaces it there, so the two are never both kept.
+//
 // Memory, for a 32-bit process whose picture store alone takes 400 MB:
 // - the cell cache keeps at most CellCacheBytes of finished cells: 64 MiB is about 4,000 cells of 140
 //   pixels (70 x 70 samples) or 540 cells of 400, dozens of pages at any size; the colour transforms the
@@ -40,7 +43,10 @@ class ThumbnailWork {
   // The finished cell of key, marked as used just now; null when the cache does not keep it.
   std::shared_ptr<const CellPixels> Find(const std::string& key);
   // Queues the decode of a cell unless its key is already on its way; the first request starts the workers.
-  // A page request for a key queued ahead moves that job to the page's queue.
+  // A page request for a key queued ahead moves that job to the page's queue, allowing a preview or not as
+  // the page now asks; a request for the picture itself (quick 0) of a key queued allowing a preview makes
+  // that job ask for the picture. A job already running is left to finish: its cell may come back from a
+  // preview (CellPixels::fromPreview), and a page that wants the picture asks again then.
   void Request(CellJob job);
   // What the workers finished since the last call, kept in the cache too.
   std::vector<CellResult> Collect();
@@ -67,6 +73,9 @@ class ThumbnailWork {
 
   // Tests and benchmarks: blocks until no decode waits or runs.
   void WaitIdle();
+  // Tests: what the cell cache holds.
+  size_t CacheCount() const { return cache_.Count(); }
+  int64_t CacheBytes() const { return cache_.Bytes(); }
   // Tests: the decodes waiting or running.
   int Pending() { return pool_ ? pool_->Pending() : 0; }
   // Tests and benchmarks: joins the workers and forgets the cache and the keys on their way; the next
@@ -81,8 +90,12 @@ class ThumbnailWork {
   std::shared_ptr<DecodeBudget> budget_;
   CellCache cache_;
   // Keys submitted to the workers and not yet back (queued or running), so that no cell is decoded twice,
-  // each with whether it went out as decoded ahead.
-  std::unordered_map<std::string, int> inFlight_;
+  // each with whether it went out as decoded ahead and whether a preview may stand in for it.
+  struct OnItsWay {
+    int32_t ahead;
+    int32_t quick;
+  };
+  std::unordered_map<std::string, OnItsWay> inFlight_;
   std::unique_ptr<DecodePool> pool_;
   int threads_ = 0;
 };

@@ -22,6 +22,33 @@ TEST_F(InputTest, KeysAreSetByKeyDownAndClearedByKeyUpOrTheEndOfTheFrame) {
   EXPECT_EQ(App.KeyState[27], 0);
 }
 
+// A held key as the hooks see it under the keyboard's auto-repeat: downs without ups, then one up. The frame's
+// press is cleared at its end; whether the key is down, and whether a frame's press was a repeat, follow the key.
+TEST_F(InputTest, AHeldKeyIsDownAcrossFramesAndItsRepeatsAreTold) {
+  Fake.pending = {{MessageKeyDown, 221}};
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[221], 1);
+  EXPECT_EQ(App.KeyRepeated[221], 0) << "the first press is no repeat";
+  EXPECT_EQ(App.KeyHeld[221], 1);
+  EndFrameInput();  // a frame with no event: the key is still down
+  EXPECT_EQ(App.KeyState[221], 0);
+  EXPECT_EQ(App.KeyHeld[221], 1);
+  Fake.pending = {{MessageKeyDown, 221}, {MessageKeyDown, 221}};
+  EndFrameInput();
+  EXPECT_EQ(App.KeyState[221], 1);
+  EXPECT_EQ(App.KeyRepeated[221], 1);
+  Fake.pending = {{MessageKeyUp, 221}};
+  EndFrameInput();
+  EXPECT_EQ(App.KeyRepeated[221], 0);
+  EXPECT_EQ(App.KeyHeld[221], 0);
+  // A tap after the release is a first press again; a key held while a dialog took the input is not held after.
+  Fake.pending = {{MessageKeyDown, 221}};
+  EndFrameInput();
+  EXPECT_EQ(App.KeyRepeated[221], 0);
+  DiscardRecordedInput();
+  EXPECT_EQ(App.KeyHeld[221], 0);
+}
+
 TEST_F(InputTest, APressReleasedBeforeAnyFrameSawItStandsForOneFrame) {
   // Taken together at one end of frame (the loop was late): the tap is seen by the next frame, and the
   // release, with what came after it, waits for the end of that frame.

@@ -9,7 +9,7 @@
 #include "shell/pictures/jpeg_turbo_decoder.h"
 #include "tests/pictures/jpeg_fixtures.h"
 
-inline constexpr JpegLimits Roomy = {100000000, 256LL << 20};
+inline constexpr JpegLimits Roomy = {100000000, 256LL << 20, false};
 
 struct Decoded {
   JpegOutcome outcome;

@@ -150,8 +150,8 @@ TEST(JpegTurboDecoder, AClaimAboveTheLimitIsRefusedOnItsHeader) {
   const std::vector<uint8_t> file = MakeJpeg(f);
   const int64_t pixels = static_cast<int64_t>(f.width) * f.height;
   // Exactly the limit decodes; one pixel less refuses, with the size measured and no room asked for.
-  EXPECT_EQ(Decode(file, JpegFullScale, {pixels, Roomy.maxLibraryBytes}).outcome, JpegDecoded);
-  Decoded over = Decode(file, JpegFullScale, {pixels - 1, Roomy.maxLibraryBytes});
+  EXPECT_EQ(Decode(file, JpegFullScale, {pixels, Roomy.maxLibraryBytes, false}).outcome, JpegDecoded);
+  Decoded over = Decode(file, JpegFullScale, {pixels - 1, Roomy.maxLibraryBytes, false});
   EXPECT_EQ(over.outcome, JpegTooLarge);
   EXPECT_EQ(over.reserves, 0);
   EXPECT_EQ(over.picture.measured, 1);
@@ -172,8 +172,8 @@ TEST(JpegTurboDecoder, TheLibrarysOwnMemoryIsLimited) {
   // A progressive file keeps the coefficients of the whole picture: 512 x 512 in 4:4:4 needs 1.5 MB of them.
   const JpegFixture f = {"progressive", 512, 512, FixtureYcc, 1, 1, true, 0, false};
   const std::vector<uint8_t> file = MakeJpeg(f);
-  EXPECT_EQ(Decode(file, JpegFullScale, {Roomy.maxPixels, 1 << 20}).outcome, JpegRefused);
-  EXPECT_EQ(Decode(file, JpegFullScale, {Roomy.maxPixels, 4 << 20}).outcome, JpegDecoded);
+  EXPECT_EQ(Decode(file, JpegFullScale, {Roomy.maxPixels, 1 << 20, false}).outcome, JpegRefused);
+  EXPECT_EQ(Decode(file, JpegFullScale, {Roomy.maxPixels, 4 << 20, false}).outcome, JpegDecoded);
 }
 
 TEST(JpegTurboDecoder, AFileOfEndlessScansIsRefused) {

@@ -39,11 +39,20 @@ struct WorkerGate {
   std::mutex lock;
   std::condition_variable changed;
   bool open = false;
+  int inside = 0;  // workers held at the gate
   const std::thread::id main = std::this_thread::get_id();
   void Enter() {
     if (std::this_thread::get_id() == main) return;
     std::unique_lock<std::mutex> hold(lock);
+    inside++;
+    changed.notify_all();
     changed.wait(hold, [&] { return open; });
+    inside--;
+  }
+  // Until count workers are held: which jobs still wait in the queues is then the same in every run.
+  void AwaitHeld(int count) {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return open || inside >= count; });
   }
   void Open() {
     std::lock_guard<std::mutex> hold(lock);
@@ -116,6 +125,8 @@ class ScreenChangeTest : public ShellTest {
     gate = std::make_shared<WorkerGate>();
     std::shared_ptr<WorkerGate> shared = gate;
     FakeRasterHook = [shared](const char*) { shared->Enter(); };
+    // One worker on any machine: which job runs, and which wait in the queues, when a command comes is fixed.
+    App.Thumbnails->UseThreads(1);
   }
   void TearDown() override {
     gate->Open();
@@ -212,10 +223,10 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
       {"T on the list",             From::List,     KeyT,            Click::None,          0,                              nullptr,           S::Grid,    1, {180},           0, grid_pan,   0, 0, 0, SelectedPicture, nullptr},
       {"THUMBNAILS on the list",    From::List,     0,               Click::Label,         ButtonThumbnails,               nullptr,           S::Grid,    1, {},              1, grid_pan,   0, 0, 0, SelectedPicture, nullptr},
       {"R on the list",             From::List,     KeyR,            Click::None,          0,                              nullptr,           S::List,    0, {},              1, list_pan,   0, 0, 0, 0, nullptr},
-      {"] on the list",             From::List,     KeyBracketRight, Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, {0, 0, EarlierPanX, EarlierPanY}, 0, 0, 0, 19, nullptr},
-      {"[ on the list",             From::List,     KeyBracketLeft,  Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, {0, 0, EarlierPanX, EarlierPanY}, 0, 0, 0, 1, nullptr},
-      {"BRACKETR on the list",      From::List,     0,               Click::Label,         ButtonBracketRight,             nullptr,           S::Grid,    1, {180, 150, 480}, 0, grid_pan,   0, 0, 0, 19, nullptr},
-      {"BRACKETL on the list",      From::List,     0,               Click::Label,         ButtonBracketLeft,              nullptr,           S::Grid,    1, {180, 150, 480}, 0, grid_pan,   0, 0, 0, 1, nullptr},
+      {"] on the list",             From::List,     KeyBracketRight, Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, {0, 0, EarlierPanX, EarlierPanY}, 0, 0, 1, 19, nullptr},
+      {"[ on the list",             From::List,     KeyBracketLeft,  Click::None,          0,                              nullptr,           S::Grid,    1, {150},           0, {0, 0, EarlierPanX, EarlierPanY}, 0, 0, 1, 1, nullptr},
+      {"BRACKETR on the list",      From::List,     0,               Click::Label,         ButtonBracketRight,             nullptr,           S::Grid,    1, {180, 150, 480}, 0, grid_pan,   0, 0, 1, 19, nullptr},
+      {"BRACKETL on the list",      From::List,     0,               Click::Label,         ButtonBracketLeft,              nullptr,           S::Grid,    1, {180, 150, 480}, 0, grid_pan,   0, 0, 1, 1, nullptr},
       {"F5 on the list",            From::List,     KeyF5,           Click::None,          0,                              nullptr,           S::List,    0, {},              0, laid_out,   1, 1, 1, 0, nullptr},
       {"F6 label on the list",      From::List,     0,               Click::Label,         ButtonF6,                       nullptr,           S::List,    0, {},              0, laid_out,   1, 1, 1, 0, nullptr},
       {"empty space on the list",   From::List,     0,               Click::EmptyBelowBand, 0,                             nullptr,           S::List,    0, {},              1, {EarlierPanX, EarlierPanY, EarlierPanX, EarlierPanY}, 1, 0, 0, 0, nullptr},
@@ -228,10 +239,10 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
       {"T on the grid",             From::GridFilling, KeyT,         Click::None,          0,                              nullptr,           S::List,    0, {180},           0, list_back,  1, 1, 0, SelectedPicture, nullptr},
       {"THUMBNAILS on the grid",    From::GridFilling, 0,            Click::Label,         ButtonThumbnails,               nullptr,           S::List,    0, {},              1, list_back,  1, 1, 0, SelectedPicture, nullptr},
       {"R on the grid",             From::GridFilling, KeyR,         Click::None,          0,                              nullptr,           S::Grid,    0, {},              1, grid_pan,   0, 0, 0, SelectedPicture, nullptr},
-      {"S on the grid",             From::GridFilling, KeyS,         Click::None,          0,                              nullptr,           S::Grid,    1, {},              0, grid_pan,   0, 0, 0, 0, nullptr},
-      {"] on the grid",             From::GridFilling, KeyBracketRight, Click::None,       0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, 0, 21, nullptr},
-      {"[ on the grid",             From::GridFilling, KeyBracketLeft, Click::None,        0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, 0, 1, nullptr},
-      {"BRACKETR on the grid",      From::GridFilling, 0,            Click::Label,         ButtonBracketRight,             nullptr,           S::Grid,    1, {150, 480},      0, grid_pan,   0, 0, 0, 21, nullptr},
+      {"S on the grid",             From::GridFilling, KeyS,         Click::None,          0,                              nullptr,           S::Grid,    1, {},              0, grid_pan,   0, 0, 1, 0, nullptr},
+      {"] on the grid",             From::GridFilling, KeyBracketRight, Click::None,       0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, 1, 21, nullptr},
+      {"[ on the grid",             From::GridFilling, KeyBracketLeft, Click::None,        0,                              nullptr,           S::Grid,    1, {150},           0, grid_pan,   0, 0, 1, 1, nullptr},
+      {"BRACKETR on the grid",      From::GridFilling, 0,            Click::Label,         ButtonBracketRight,             nullptr,           S::Grid,    1, {150, 480},      0, grid_pan,   0, 0, 1, 21, nullptr},
       {"100x100 on the grid",       From::GridFilling, 0,            Click::Label,         ButtonThumbSize60 + 1,          nullptr,           S::Grid,    1, {},              0, grid_pan,   0, 0, 0, SelectedPicture, cells_of_100},
       // The layout drops the page's waiting cells and asks for them again at once: nothing to see here.
       {"F5 on the grid",            From::GridFilling, KeyF5,        Click::None,          0,                              nullptr,           S::Grid,    1, {},              0, laid_out,   1, 0, -1, SelectedPicture, nullptr},
@@ -265,7 +276,9 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
     Aim(row);
     if (HasFatalFailure()) return;
 
-    // The command's frame.
+    // The command's frame, once every worker that has a job is held inside it (so the same jobs still wait
+    // in the queues, whatever the machine and its load).
+    gate->AwaitHeld(App.Thumbnails->Pending() > 0 ? 1 : 0);
     Fake.sleeps.clear();
     const int reads = ListingReads();
     const int waiting = App.Thumbnails->Pending();

@@ -20,15 +20,17 @@ class OneWorker {
       : pool_(1,
               [this](const CellJob& job, CellPixels*) {
                 std::unique_lock<std::mutex> hold(lock_);
-                order_.push_back(job.key);
+                // A job that may take a preview is marked, so that the order says what each was asked for.
+                order_.push_back(job.quick ? job.key + " (preview)" : job.key);
                 changed_.notify_all();
                 changed_.wait(hold, [&] { return released_; });
               },
               nullptr) {}
-  void Submit(const char* key, int ahead) {
+  void Submit(const char* key, int ahead, int quick = 0) {
     CellJob job;
     job.key = key;
     job.ahead = ahead;
+    job.quick = quick;
     pool_.Submit(job);
   }
   void AwaitFirst() {
@@ -79,6 +81,48 @@ TEST(DecodeQueueTest, ANewPageKeepsOnlyTheQueuedJobsItWants) {
   std::vector<std::string> dropped = worker.pool().DropQueuedExcept({"wanted", "wanted ahead", "running"});
   EXPECT_EQ(dropped, (std::vector<std::string>{"old page", "old ahead"}));
   EXPECT_EQ(worker.Finish(), (std::vector<std::string>{"running", "wanted", "wanted ahead"}));
+}
+
+// A held key flies through the pages: each page turn keeps only the new page's jobs (the page passed is dropped
+// before it starts), takes its jobs queued ahead onto the page's queue with previews allowed, and the page after
+// it is queued ahead behind them. Let go, the page stopped on asks for its pictures before anything else.
+TEST(DecodeQueueTest, WorkFollowsTheHeldKey) {
+  OneWorker worker;
+  worker.Submit("running", 0);
+  worker.AwaitFirst();
+  // Page 1 flies by; page 2, which the key shows next, is queued ahead from its previews.
+  worker.Submit("page 1 a", 0, 1);
+  worker.Submit("page 1 b", 0, 1);
+  worker.Submit("page 2 a", AheadOfPage, 1);
+  worker.Submit("page 2 b", AheadOfPage, 1);
+  // The key turns to page 2.
+  EXPECT_EQ(worker.pool().DropQueuedExcept({"page 2 a", "page 2 b"}),
+            (std::vector<std::string>{"page 1 a", "page 1 b"}));
+  EXPECT_EQ(worker.pool().Promote("page 2 a", 1), 1);
+  EXPECT_EQ(worker.pool().Promote("page 2 b", 1), 1);
+  worker.Submit("page 3 a", AheadOfPage, 1);
+  // Let go on page 2: what is not page 2's goes, and page 2 asks for its pictures.
+  EXPECT_EQ(worker.pool().DropQueuedExcept({"page 2 a", "page 2 b"}), (std::vector<std::string>{"page 3 a"}));
+  EXPECT_EQ(worker.pool().Sharpen("page 2 b"), 1);
+  EXPECT_EQ(worker.pool().Sharpen("page 2 b"), 0);  // it asks for the picture already
+  EXPECT_EQ(worker.pool().Sharpen("running"), 0);   // started: it runs on, and comes back as it was asked
+  EXPECT_EQ(worker.pool().Sharpen("page 2 a"), 1);
+  EXPECT_EQ(worker.Finish(), (std::vector<std::string>{"running", "page 2 b", "page 2 a"}));
+}
+
+// A job queued ahead for a page that stays asks for the picture; a page that flies by wants only its preview.
+TEST(DecodeQueueTest, APromotedJobAsksForWhatItsPageWants) {
+  OneWorker worker;
+  worker.Submit("running", 0);
+  worker.AwaitFirst();
+  worker.Submit("to a flying page", AheadOfPage, 0);
+  worker.Submit("to a page that stays", AheadOfPage, 1);
+  worker.Submit("kept as asked", AheadOfPage, 1);
+  EXPECT_EQ(worker.pool().Promote("to a flying page", 1), 1);
+  EXPECT_EQ(worker.pool().Promote("to a page that stays", 0), 1);
+  EXPECT_EQ(worker.pool().Promote("kept as asked"), 1);
+  EXPECT_EQ(worker.Finish(), (std::vector<std::string>{"running", "to a flying page (preview)", "to a page that stays",
+                                                       "kept as asked (preview)"}));
 }
 
 // The grid's pages ahead take at most half the workers; the list's page, while nothing else runs, any.
