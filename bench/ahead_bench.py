@@ -151,7 +151,7 @@ def run_preview(exe, folder):
             pages = proc.trace_count(PAGE_COMPLETE)
             time.sleep(0.5)
             # Back to the grid (a press within twelve frames of the last one taken is ignored: pressed again).
-            if not bench.right_click_until(cell, lambda: proc.trace_count(PAGE_COMPLETE) > pages, tries=5, wait=3):
+            if not bench.right_click_until(cell, lambda: proc.trace_count(PAGE_COMPLETE) > pages, tries=5):
                 raise RuntimeError("the large preview did not close")
             wait_for_page(bench, proc, pages)
             bench.move(*PARK)

@@ -1,16 +1,22 @@
 """Phone photos of the HEIF family in the real Varnholt.exe under Wine, beside qimgv in the same run
 (scripts/bench-heif.sh makes the pictures and runs this).
 
-    python3 bench/heif_bench.py --with-thumbnails DIR --without-thumbnails DIR [--runs 3]
+    python3 bench/heif_bench.py --with-thumbnails DIR --without-thumbnails DIR [--tiled DIR] [--runs 3]
+                                [--before-exe PATH] [--only ROW,...]
 
 Each folder holds 18 HEIC photos of 4032 x 3024, the first with a thumbnail item of 320 beside each picture
-(as phones write them), the second without. Figures, from the shell's own trace as bench/ahead_bench.py reads
+(as phones write them), the second without; --tiled names a third, photos stored as phones store them, a grid
+of 512 x 512 tiles (tests/pictures/make_tiled_heic.py), without thumbnail items. --before-exe names another build
+of Varnholt.exe (the commit a change starts from): every row is then measured for both, runs interleaved
+(before, after, before, ...), the other's figures named <row>_before. --only keeps the rows named (heif_... as
+printed, without the prefix). Figures, from the shell's own trace as bench/ahead_bench.py reads
 it, medians of the runs:
 - heif_<set>_t_after_list: T pressed 1 s after the list appeared (the page decoded ahead while the list
   stood), to the first frame presenting the complete page;
 - heif_<set>_t_first_frame: T held from the window's first frames (nothing decoded ahead: the cold page);
 - heif_preview_first, heif_preview_later: a right-click on the first photo's thumbnail to the first frame of
   its large preview, the first after start-up and a later one (always decoded from the primary picture);
+  heif_tiled_preview_first, _later the same in the tiled folder;
 - peer_qimgv_heif_<set>_page: qimgv's cold page of the same folder (bench/peers_bench.py's measure, with
   Debian's kimageformat-plugins reading the HEIC files), when qimgv is installed.
 """
@@ -40,20 +46,47 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--with-thumbnails", required=True)
     parser.add_argument("--without-thumbnails", required=True)
+    parser.add_argument("--tiled")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--before-exe", action="append", default=[],
+                        help="PATH or LABEL=PATH of a program named Varnholt.exe (figures named <row>_LABEL, default before); "
+                             "may repeat")
+    parser.add_argument("--only", default="")
     args = parser.parse_args()
-    exe = dist("Varnholt.exe")
+    exes = [("_" + other.split("=", 1)[0] if "=" in other else "_before", other.split("=", 1)[-1])
+            for other in args.before_exe] + [("", dist("Varnholt.exe"))]
+    only = [row for row in args.only.split(",") if row]
     sets = {"thumbs": args.with_thumbnails, "nothumbs": args.without_thumbnails}
+    if args.tiled:
+        sets["tiled"] = args.tiled
+
+    def wanted(row):
+        return not only or row in only
+
+    def measure(row, once, parts):
+        """Every exe's runs of once(exe) interleaved, then one figure per part (name suffix, unit, pick)."""
+        if not wanted(row):
+            return
+        results = {suffix: [] for suffix, _ in exes}
+        for _ in range(args.runs):
+            for suffix, exe in exes:
+                results[suffix].append(once(exe))
+        for suffix, _ in exes:
+            for part, unit, pick in parts:
+                figure("heif_%s%s%s" % (row, part, suffix), median([pick(r) for r in results[suffix] if r]), unit)
+
     for name, folder in sets.items():
         for row, after_list in (("t_after_list", True), ("t_first_frame", False)):
-            results = [run_t(exe, folder, after_list) for _ in range(args.runs)]
-            figure("heif_%s_%s" % (name, row), median([r[0] for r in results if r]), "ms")
-            figure("heif_%s_%s_frames" % (name, row), median([r[1] for r in results if r]), "frames")
-    previews = [run_preview(exe, args.with_thumbnails) for _ in range(args.runs)]
-    figure("heif_preview_first", median([p[0] for p in previews]), "ms")
-    figure("heif_preview_later", median([p[1] for p in previews]), "ms")
+            measure("%s_%s" % (name, row), lambda exe: run_t(exe, folder, after_list),
+                    [("", "ms", lambda r: r[0]), ("_frames", "frames", lambda r: r[1])])
+    previews = [("preview", args.with_thumbnails)] + ([("tiled_preview", args.tiled)] if args.tiled else [])
+    for row, folder in previews:
+        measure(row, lambda exe: run_preview(exe, folder),
+                [("_first", "ms", lambda p: p[0]), ("_later", "ms", lambda p: p[1])])
     if shutil.which("qimgv"):
         for name, folder in sets.items():
+            if not wanted("qimgv_%s_page" % name):
+                continue
             pages = [cold_page(["qimgv", folder], timeout=120) for _ in range(args.runs)]
             page = median(pages)
             figure("peer_qimgv_heif_%s_page" % name, page * 1000 if page is not None else None, "ms")

@@ -47,7 +47,9 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
   pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif=1.15.1)
-  target_link_libraries(varnholt_shell PUBLIC PkgConfig::WEBP PkgConfig::HEIF)
+  # libde265 named too: the codec drives it itself for HEVC (shell/pictures/heif_hevc_decoder.cpp).
+  pkg_check_modules(DE265 REQUIRED IMPORTED_TARGET libde265=1.0.11)
+  target_link_libraries(varnholt_shell PUBLIC PkgConfig::WEBP PkgConfig::HEIF PkgConfig::DE265)
 endif()
 
 # LibRaw: the camera RAW codec (shell/pictures/raw_codec.cpp), used under its CDDL-1.0 terms.

@@ -9,6 +9,13 @@
 // its longer side as the cell samples; the store (the large preview, the status bar's size) always gets the
 // primary image.
 //
+// HEVC is decoded by our own decoder of the library's plugin face (heif_hevc_decoder.h): libde265 on the
+// calling thread with no worker threads. A primary image that is a grid of HEVC tiles (as phones store their
+// photos) has its tiles decoded side by side first, each helper thread with its own decoder and its own share
+// of the tiles, read from the file's boxes (heif_grid_streams.h); the library then takes them, in place of
+// decoding them, as it assembles the grid on this thread, so that pasting, colours and transformations are
+// the library's own.
+//
 // Hostile files: the primary image's size and the grid's tiles (read from the file's own boxes) are checked
 // against the picture store before the library decodes a sample, the library's own size limit is set, and every
 // error of the library is a refusal.
@@ -17,10 +24,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "shell/pictures/byte_window.h"
 #include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_memory.h"
+#include "shell/pictures/heif_grid_streams.h"
+#include "shell/pictures/heif_hevc_decoder.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
@@ -194,6 +205,13 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   return CodecDecoded;
 }
 
+// The threads a grid's tiles are decoded on: the processors, at most 8 (beyond that a 12-megapixel photo's 48
+// tiles gain little and the 32-bit process's address space pays for every thread's stack).
+int HeifTileThreads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
+}
+
 CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, DecodedBuffer* out) {
   // 1. The file's own boxes: a grid whose tiles hold more than the store is refused before the library
   //    reads a tile.
@@ -201,13 +219,22 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   WindowedReader head(bytes);
   IsoBmffPicture boxes;
   if (ReadIsoBmffPicture(head, &boxes) && boxes.grid && !boxes.tilesFit) return CodecRefused;
+  //    An HEVC grid's tile streams, read here to be decoded side by side; one whose references or data lie
+  //    outside the file is refused now. Not for a cell that its thumbnail item will give (the boxes' own
+  //    longer side of it reaches the cell's): the tiles are not decoded then.
+  std::vector<HevcStream> streams;
+  const bool from_thumbnail = needed_longer > 0 && boxes.thumbnailLonger >= static_cast<uint32_t>(needed_longer);
+  const GridStreamsOutcome tiled =
+      boxes.grid && !from_thumbnail ? ReadGridStreams(data, size, &streams) : GridStreamsNone;
+  if (tiled == GridStreamsHostile) return CodecRefused;
   // 2. The library parses the boxes (no sample is decoded) under its size limit.
   ContextHolder context;
   if (!context.context) return CodecPassed;
   heif_context_set_maximum_image_size_limit(context.context, HeifSideLimit);
-  // Tiles one after the other on the calling thread: the grid decodes a picture on each worker already, and
-  // this version's tiles decoded side by side came out in each other's places (identical tiles, 4 threads).
+  // The library's tile threads stay off (this version's tiles decoded side by side came out in each other's
+  // places); tiles are decoded ahead by our own threads instead (below), and HEVC on the calling thread.
   heif_context_set_max_decoding_threads(context.context, 0);
+  if (!UseOwnHevcDecoder(context.context)) return CodecPassed;
   if (!Ok(heif_context_read_from_memory_without_copy(context.context, data, static_cast<size_t>(size), nullptr)))
     return CodecPassed;
   HandleHolder primary;
@@ -225,7 +252,20 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   HandleHolder thumbnail;
   thumbnail.handle = ThumbnailFor(primary.handle, needed_longer);
   const int32_t primary_width = out->width, primary_height = out->height;
-  const CodecOutcome outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
+  // 5. The primary grid's tiles decoded side by side first, each thread its own share with its own decoder;
+  //    the library then takes them as it pastes the grid, on this thread.
+  std::vector<PreparedTile> prepared;
+  if (!thumbnail.handle && tiled == GridStreamsRead) DecodeTilesAhead(streams, HeifTileThreads(), &prepared);
+  CodecOutcome outcome;
+  {
+    // A lone image of a megapixel or more gets libde265's workers; a thumbnail or a small picture costs less
+    // than starting them would.
+    const bool lone = !thumbnail.handle && !(tiled == GridStreamsRead && streams.size() > 1) &&
+                      static_cast<int64_t>(primary_width) * primary_height >= (1 << 20);
+    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0);
+    outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
+  }
+  ReleasePreparedTiles(&prepared);
   // The primary image must come out at the size it measured, which the caller's room was asked for.
   if (outcome == CodecDecoded && !thumbnail.handle && (out->width != primary_width || out->height != primary_height))
     return CodecPassed;
@@ -244,7 +284,10 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
 
 // The peak of a decode, per pixel: while the HEVC or AV1 decoder hands its picture over, its own planes and the
 // library's copy (at worst three planes of 16-bit samples each: 6 + 6 bytes); later the library's planes and its
-// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). Of the thumbnail
+// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). A grid's tiles
+// decoded ahead hold at most 6 more while the library's 6 of planes fill, and are gone before its copy is made,
+// so the tile threads raise no peak: the page's budget still lets two photos of 12 megapixels decode at once,
+// each on all the processors. Of the thumbnail
 // where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
   constexpr int64_t BytesPerPixel = 12;

@@ -107,6 +107,13 @@ def main():
     add("grid.heic", "Heif", ["python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                       "make_tiled_heic.py"), colour, "@", "--tile", "32",
                               "--quality", "95"], tolerance=16)
+    # Turned and mirrored grids: the transformations apply to the assembled picture, not to each tile.
+    for angle, mirror, orientation in ((1, 0, 5), (3, None, 6), (2, 1, 4)):
+        extra = ["--irot", str(angle)] + (["--imir", str(mirror)] if mirror is not None else [])
+        name = f"grid_irot{angle}" + ("" if mirror is None else f"_imir{mirror}") + ".heic"
+        add(name, "Heif", ["python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_tiled_heic.py"),
+                           colour, "@", "--tile", "32", "--quality", "95"] + extra, orientation=orientation,
+            tolerance=16)
 
     lines = ["// Made by tests/pictures/make_codec_fixtures.py when the build is configured; not edited by hand.",
              "#pragma once", "#include <cstddef>", "#include <cstdint>", "",

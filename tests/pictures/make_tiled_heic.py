@@ -3,10 +3,11 @@
 single images, so the picture is cut into tiles, each tile is encoded on its own by heif-enc, and the tiles'
 coded data and decoder configurations (hvcC) are put together here under one grid item.
 
-    make_tiled_heic.py SOURCE OUT.heic [--tile N] [--quality Q]
+    make_tiled_heic.py SOURCE OUT.heic [--tile N] [--quality Q] [--irot A] [--imir AXIS]
 
 SOURCE is any picture ImageMagick reads. Tiles are N x N (default 512; the right and bottom ones are filled out
-with black, and the grid's output size crops that off again)."""
+with black, and the grid's output size crops that off again). --irot and --imir give the grid a rotation by A
+quarter turns and a mirror about AXIS, in that order, as the file's own transformations."""
 import argparse
 import os
 import struct
@@ -95,7 +96,7 @@ def single_image_parts(path):
     raise ValueError("no location for the coded image")
 
 
-def tiled_heic(width, height, tile, tiles):
+def tiled_heic(width, height, tile, tiles, irot=None, imir=None):
     """The file: tiles is a row-major list of (hvcC box, colr box, coded data) of rows x columns tiles of
     tile x tile; the first tile's colr describes them all."""
     columns, rows = (width + tile - 1) // tile, (height + tile - 1) // tile
@@ -121,8 +122,11 @@ def tiled_heic(width, height, tile, tiles):
         ispe_grid = full_box(b"ispe", 0, 0, struct.pack(">II", width, height))
         ispe_tile = full_box(b"ispe", 0, 0, struct.pack(">II", tile, tile))
         colr = tiles[0][1]
-        ipco = box(b"ipco", ispe_grid + ispe_tile + b"".join(hvcc for hvcc, _, _ in tiles) + colr)
+        turns = (box(b"irot", bytes([irot])) if irot is not None else b"") + \
+            (box(b"imir", bytes([imir])) if imir is not None else b"")
+        ipco = box(b"ipco", ispe_grid + ispe_tile + b"".join(hvcc for hvcc, _, _ in tiles) + colr + turns)
         colr_index = 3 + count
+        turn_indices = [colr_index + (1 if colr else 0) + i for i in range((irot is not None) + (imir is not None))]
 
         def association(index, essential):
             if wide:
@@ -130,7 +134,7 @@ def tiled_heic(width, height, tile, tiles):
             return bytes([(0x80 if essential else 0) | index])
 
         with_colr = [association(colr_index, False)] if colr else []
-        grid = [association(1, False)] + with_colr
+        grid = [association(1, False)] + with_colr + [association(i, True) for i in turn_indices]
         associations = struct.pack(">H", 1) + bytes([len(grid)]) + b"".join(grid)
         for i in range(count):
             own = [association(3 + i, True), association(2, False)] + with_colr
@@ -152,6 +156,8 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--tile", type=int, default=512)
     parser.add_argument("--quality", type=int, default=90)
+    parser.add_argument("--irot", type=int, choices=range(4))
+    parser.add_argument("--imir", type=int, choices=range(2))
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="tiled-heic-")
     size = subprocess.run(["identify", "-format", "%w %h", args.source + "[0]"], check=True, capture_output=True,
@@ -173,7 +179,7 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         tiles.append(single_image_parts(heic))
     with open(args.out + ".tmp", "wb") as f:
-        f.write(tiled_heic(width, height, args.tile, tiles))
+        f.write(tiled_heic(width, height, args.tile, tiles, args.irot, args.imir))
     os.replace(args.out + ".tmp", args.out)
     subprocess.run(["rm", "-rf", work])
 

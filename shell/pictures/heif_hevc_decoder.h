@@ -1,0 +1,69 @@
+#pragma once
+// HEVC images of the HEIF family decoded by libde265, as a decoder of libheif's plugin face registered on each
+// context the codec opens (heif_codec.cpp): a grid's tiles each on one thread with no worker threads, a lone
+// image with as many of libde265's workers as the codec asks.
+//
+// Why our own: the library's built-in decoder starts libde265 with exactly one worker thread, so every tile
+// hands its coding blocks to another thread and back; libde265's Windows build does that through kernel mutexes
+// and events, one server round trip each under Wine. A tile decoded on its own thread keeps only the progress
+// locks that libde265 takes whatever the thread count, and the tiles' threads run side by side instead.
+//
+// Tiles decoded ahead: a grid's tiles are decoded side by side before the library asks for them
+// (DecodeTilesAhead), and while a PreparedTilesScope stands on a thread, the decoder hands the library the
+// prepared image of a tile whose coded bytes are exactly those it is given instead of decoding them again. The
+// library still pastes the tiles, turns their colours and applies the transformations, as for any grid.
+#include <libheif/heif.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The coded stream of one HEVC image as the library gives it to its decoder: each parameter set of the item's
+// hvcC and then the item's data, every NAL unit behind a 4-byte big-endian length.
+struct HevcStream {
+  std::vector<uint8_t> bytes;
+};
+
+// The stream decoded into *out (YCbCr or monochrome planes at the stream's depth, the stream's colour
+// description attached), as the library's own decoder would give it, on the calling thread and `workers` more of
+// libde265's own (0: the calling thread alone). Any thread; nothing shared.
+heif_error DecodeHevcStream(const uint8_t* bytes, size_t size, heif_image** out, int workers = 0);
+
+// Registers the decoder on context, above the library's built-in one. Any thread, for its own context.
+bool UseOwnHevcDecoder(heif_context* context);
+
+// Tiles decoded ahead, each to be handed over once.
+struct PreparedTile {
+  const HevcStream* stream = nullptr;  // kept by the caller while the tile is prepared
+  heif_image* image = nullptr;         // null where it failed: the decoder then decodes the stream itself
+};
+
+// streams decoded side by side into tiles (the same count, in order), on at most `threads` threads of which the
+// calling one is the first; each thread decodes its own share and writes only its own tiles' places.
+void DecodeTilesAhead(const std::vector<HevcStream>& streams, int threads, std::vector<PreparedTile>* tiles);
+
+// Frees the images of tiles that were not handed over.
+void ReleasePreparedTiles(std::vector<PreparedTile>* tiles);
+
+// While it stands, the decoder serves tiles' images on this thread (the codec's, on which the library decodes
+// with its tile threads off). An image that is no prepared tile is decoded with lone_workers of libde265's
+// worker threads. Counts how many tiles it handed over, for the tests.
+class PreparedTilesScope {
+ public:
+  explicit PreparedTilesScope(std::vector<PreparedTile>* tiles, int lone_workers = 0);
+  int loneWorkers() const { return loneWorkers_; }
+  ~PreparedTilesScope();
+  PreparedTilesScope(const PreparedTilesScope&) = delete;
+  PreparedTilesScope& operator=(const PreparedTilesScope&) = delete;
+  int handedOver() const { return handedOver_; }
+
+ private:
+  friend heif_image* TakePreparedTile(const uint8_t* bytes, size_t size);
+  std::vector<PreparedTile>* tiles_;
+  PreparedTilesScope* previous_;
+  int handedOver_ = 0;
+  int loneWorkers_ = 0;
+};
+
+// The prepared image whose stream is exactly bytes, taken from the scope standing on this thread; null for none.
+heif_image* TakePreparedTile(const uint8_t* bytes, size_t size);
