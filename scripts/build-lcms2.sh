@@ -15,6 +15,11 @@ set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=2.14
+# Little CMS 2.14 turns floats from a hostile profile into ints without a range check (cmsopt.c, a value
+# beyond int's range now and then within the smoke run's seconds): in this library UBSan reports such a place
+# and lets the run go on, as for LibRaw, so that a smoke run does not fail at random on the library's own
+# arithmetic. AddressSanitizer still stops at any memory error, and our own code stays stopped by either.
+fuzz_cflags+=" -fsanitize-recover=undefined"
 prefix_of() { echo "$cache/lcms2-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
