@@ -4,7 +4,7 @@
 
 namespace {
 
-// The first box of a QuickTime or ISO media file. Files written to the ISO specification begin with their
+// The first box of a QuickTime or ISO media file. Files of the ISO base media format begin with their
 // file-type box; older QuickTime files begin with whatever top-level atom their writer put first. The box
 // size must be able to hold its own header (0 runs to the end of the file, 1 means a 64-bit size follows).
 bool IsIsoMedia(WindowedReader& head) {
