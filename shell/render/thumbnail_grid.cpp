@@ -129,6 +129,11 @@ CellState RequestCell(const std::string& key, const std::string& path, int cell_
 
 bool FromPreview(const GridCell& cell) { return cell.pixels && cell.pixels->fromPreview; }
 
+// A cell that still owes the page its picture: nothing drawn yet, or drawn from a preview.
+bool OwesPicture(const GridCell& cell) {
+  return cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell));
+}
+
 // The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again;
 // empty when it cannot be read.
 void ReadBrowsedFolder(char folder[PathLimit]) {
@@ -296,11 +301,11 @@ void SettlePage() {
   if (!App.Thumbnails) return;
   std::unordered_set<std::string> wanted;
   for (const GridCell& cell : page.cells)
-    if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell))) wanted.insert(cell.key);
+    if (OwesPicture(cell)) wanted.insert(cell.key);
   App.Thumbnails->KeepOnly(wanted);
   page.aheadQueued = 0;
   for (const GridCell& cell : page.cells)
-    if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell))) AskForPicture(cell);
+    if (OwesPicture(cell)) AskForPicture(cell);
   TRACE("grid page stays: from entry %d, %d cells from previews, %d still decoding", static_cast<int>(App.GridStart),
         page.blurred, page.waiting);
 }

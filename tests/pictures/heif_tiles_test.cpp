@@ -26,7 +26,9 @@ std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, 
   std::vector<uint8_t> pixels;
   heif_context* context = heif_context_alloc();
   heif_context_set_max_decoding_threads(context, 0);
-  if (path != Path::Library) EXPECT_TRUE(UseOwnHevcDecoder(context));
+  if (path != Path::Library) {
+    EXPECT_TRUE(UseOwnHevcDecoder(context));
+  }
   heif_image_handle* handle = nullptr;
   heif_image* image = nullptr;
   std::vector<HevcStream> streams;
