@@ -17,8 +17,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
-constexpr char OutOfMemoryText[] = "Varnholt could not allocate the memory it needs and will close.";
-
 void FreeBuffers() {
   std::free(App.ScreenBuffer);
   std::free(App.ViewBuffer);

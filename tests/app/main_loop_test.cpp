@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "shell/app/commands.h"
 #include "shell/app/shell.h"
 #include "shell/render/hit_ids.h"
 #include "tests/support/shell_fixture.h"

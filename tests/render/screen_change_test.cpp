@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/app/commands.h"
 #include "shell/app/shell.h"
 #include "shell/display/input.h"
 #include "shell/library/fake/fake_files.h"
@@ -232,7 +233,8 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
       {"empty space on the list",   From::List,     0,               Click::EmptyBelowBand, 0,                             nullptr,           S::List,    0, {},              1, {EarlierPanX, EarlierPanY, EarlierPanX, EarlierPanY}, 1, 0, 0, 0, nullptr},
       {"the band on the list",      From::List,     0,               Click::EmptyInBand,   0,                              nullptr,           S::List,    0, {},              0, list_pan,   1, 0, 0, 0, nullptr},
       {"a row on the list",         From::List,     0,               Click::Row,           RowId(7),                       nullptr,           S::List,    0, {},              0, list_pan,   1, 1, 0, 0, selects_row},
-      {"the selected folder row",   From::List,     0,               Click::Row,           RowId(1),                       select_folder_row, S::List,    0, {},              2, list_pan,   0, 0, 1, 0, entered_sub},
+      // Entering the folder reads it; the loop's rescan asked for after it finds no name changed since.
+      {"the selected folder row",   From::List,     0,               Click::Row,           RowId(1),                       select_folder_row, S::List,    0, {},              1, list_pan,   0, 0, 1, 0, entered_sub},
       {"S on the list",             From::List,     KeyS,            Click::None,          0,                              nullptr,           S::List,    0, {},              0, list_pan,   0, 0, 0, 0, nullptr},
       {"Esc on the list",           From::List,     KeyEscape,       Click::None,          0,                              nullptr,           S::List,    0, {},              0, list_pan,   0, 0, 0, 0, quits},
 
