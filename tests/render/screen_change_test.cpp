@@ -143,24 +143,7 @@ class ScreenChangeTest : public ShellTest {
     ASSERT_EQ(RunFrame(), 1);
   }
 
-  // Puts the cursor over HitMap cell (x, y) of the 960 x 540 frame shown at twice the size.
-  static void PointAtCell(int x, int y) {
-    Fake.cursorX = 2 * x + 1;
-    for (int screen_y = 0; screen_y < Fake.windowBottom; screen_y++) {
-      Fake.cursorY = screen_y;
-      if (CursorCellY(App.MainWindow) == y) return;
-    }
-  }
-  static void PointAt(int32_t id) {
-    for (int y = 0; y < App.LogicalHeight; y++)
-      for (int x = 0; x < App.LogicalWidth; x++)
-        if (HitAt(x, y) == id) {
-          PointAtCell(x, y);
-          ASSERT_EQ(HitUnderCursor(), id);
-          return;
-        }
-    FAIL() << "id " << id << " is nowhere on the screen";
-  }
+  static void PointAt(int32_t id) { ASSERT_TRUE(PointAtId(id)) << "id " << id << " is nowhere on the screen"; }
 
   void Reach(From from) {
     Frame();  // the list decodes ahead the page T would show
