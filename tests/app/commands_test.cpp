@@ -24,6 +24,8 @@ namespace {
 
 enum class Acts { BeforeThePresent, AfterThePresent };
 
+bool ExplorerStarted() { return FakeLauncher.runs.size() == 1 && FakeLauncher.runs[0].program == "explorer"; }
+
 // The folder: "sub" (entry 1), then the pictures p01 .. p30 (entries 2 .. 31); the list's panel moved.
 constexpr int ListPanX = 30, ListPanY = -40;
 
@@ -123,8 +125,7 @@ TEST_F(CommandsTest, EveryKey) {
       {"F5", 116, Late, fixed_layout, preset_is(1, 960), {}},
       {"F6", 117, Late, nothing, preset_is(0, 1280), {}},
       {"F8", 119, Late, nothing, preset_is(2, 1920), {}},
-      {"F7", 118, Late, nothing, [] { return FakeLauncher.runs.size() == 1 && FakeLauncher.runs[0].program == "explorer"; },
-       {450}},
+      {"F7", 118, Late, nothing, ExplorerStarted, {450}},
       {",", 188, Late, scroll_from(5), scrolled_to(4), {30}},
       {".", 190, Late, scroll_from(5), scrolled_to(6), {30}},
       {"left Shift", 160, Late, scroll_from(30), scrolled_to(6), {30}},
@@ -196,8 +197,7 @@ TEST_F(CommandsTest, EveryLabel) {
       {"400x400", true, ButtonThumbSize400, nothing, cells_of(400), {}},
       {"F5", false, ButtonF5, [] { ApplyLayout(2); }, preset_is(1, 960), {}},
       {"F6", false, ButtonF6, nothing, preset_is(0, 1280), {}},
-      {"F7", false, ButtonF7, nothing,
-       [] { return FakeLauncher.runs.size() == 1 && FakeLauncher.runs[0].program == "explorer"; }, {450}},
+      {"F7", false, ButtonF7, nothing, ExplorerStarted, {450}},
       {"F8", false, ButtonF8, nothing, preset_is(2, 1920), {}},
       {"F6 on the grid", true, ButtonF6, nothing, preset_is(0, 1280), {}},
       {"LF", false, ButtonListColumns, nothing, [] { return App.ListColumnMode == 1; }, {150}},
