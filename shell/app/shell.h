@@ -18,5 +18,6 @@ void MainLoop();
 int RunFrame();
 void ApplyLayout(int preset);
 // Switch to BrowsedFolder, ScanFolder, switch back to ProgramFolder (the folder model's
-// RescanBrowsedFolder; the grid reads the folder through RescanBrowsedFolderIfChanged instead).
+// RescanBrowsedFolder; the grid, and the rescan a folder change asks for, read the folder through
+// RescanBrowsedFolderIfChanged instead).
 void Rescan();
