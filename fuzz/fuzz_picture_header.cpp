@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzzed_file.h"
 #include "shell/pictures/picture_header.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "shell/pictures/header_readers.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_kinds.h"
-#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/tiff_directory.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_codecs.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
