@@ -197,5 +197,3 @@ int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
 }
 
 ClaimedSize ReadClaimedSize(ByteSource& file) { return ProbePicture(file).claim; }
-
-int ClaimsMoreThanStore(ByteSource& file) { return ClaimsMoreThanStore(ProbePicture(file)); }
