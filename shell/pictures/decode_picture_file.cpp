@@ -21,7 +21,8 @@ CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request,
 // The picture loader hands over no profile: its pictures are untagged (turned only for a monitor's profile).
 CodecOutcome DecodeWithPictureLoader(const CodecRequest& request, DecodedBuffer* out) {
   const CodecOutcome outcome = DecodeWithPlatform(CodecPictureLoader, request, out);
-  if (outcome == CodecDecoded) AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
+  if (outcome == CodecDecoded)
+    AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
   return outcome;
 }
 
