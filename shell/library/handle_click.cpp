@@ -77,8 +77,8 @@ void HandleClick() {
     int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
     ReadCursorScreenPosition(&x, &y);
     ReadWindowRect(App.MainWindow, &left, &top, &right, &bottom);
-    TRACE("click at screen %d,%d in window %d,%d-%d,%d, cell %d,%d: id %d under the screen", x, y, left, top, right, bottom,
-          CursorCellX(App.MainWindow), CursorCellY(App.MainWindow), static_cast<int>(id));
+    TRACE("click at screen %d,%d in window %d,%d-%d,%d, cell %d,%d: id %d under the screen", x, y, left, top, right,
+          bottom, CursorCellX(App.MainWindow), CursorCellY(App.MainWindow), static_cast<int>(id));
   }
   if (id == 0) {
     ComposeListBackdrop();
