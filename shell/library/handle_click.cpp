@@ -4,15 +4,13 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
+#include "shell/library/paths.h"
 #include "shell/render/hit_ids.h"
 #include "shell/render/screens.h"
 
 namespace {
 
 constexpr int KeyS = 0x53;
-
-bool IsParentName(const char* name) { return name[0] == '.' && name[1] == '.' && name[2] == 0; }
-bool IsSelfName(const char* name) { return name[0] == '.' && name[1] == 0; }
 
 void ClickThumbnail(int entry) {
   // The grid drew this id from an earlier listing; an entry no longer listed opens nothing.
