@@ -86,4 +86,21 @@ TEST_F(GridRoadTest, APageLooksAtEachPictureOnceAndReadsTheFolderOnce) {
   }
 }
 
+// The frame after the command draws from the command's plan only while it still holds: a name removed
+// during the pause lists the folder anew, and the page is planned again from that listing.
+TEST_F(GridRoadTest, ANameChangedDuringThePauseIsPlannedAgainFromTheNewListing) {
+  AddFolderOf(4);
+  RescanBrowsedFolder();
+  App.ListView = 1;
+  App.GridStart = 1;
+  EnterScreen(ScreenEntry::GridFromList);
+  WaitForGridWork();
+  FakeRemove("D:\\pics\\photo01.jpg");
+  DrawThumbnailGrid();
+  FinishGridPage();
+  // photo02, notes.txt, photo03, Summer, photo04: five entries, the pictures in cells 1, 3 and 5.
+  for (int entry = 1; entry <= 6; entry++)
+    EXPECT_EQ(CountIds(ThumbnailIdBase + entry) > 0, entry == 1 || entry == 3 || entry == 5) << entry;
+}
+
 }  // namespace
