@@ -3,9 +3,10 @@
 //
 // A page is drawn at once with every cell's frame and caption (as for a picture that cannot be read) and
 // the cells already in the cell cache; the decode workers fill in the rest, and FillGridPage draws them
-// in the frames that follow, so the loop stays live while a page fills. A cell is recognised by its key
-// (full path, file size and last-write time, cell size): a result is drawn only into a cell of the page
-// on the screen that wants exactly that key, never into another page's.
+// in the frames that follow, so the loop stays live while a page fills. The page is planned once for its
+// command (page_plan.h) and every step works from that plan. A cell is recognised by its key (full path, file
+// size and last-write time, cell size): a result is drawn only into the cell of the page on the screen whose
+// planned key it is, never into another page's.
 //
 // A page that flies by under a held paging key (its turn came from the key's auto-repeat) lets the previews its
 // files embed stand in for its cells (preview_cell.h), and the page the key will show next is decoded so
