@@ -27,7 +27,9 @@ int32_t ScaleFor(const ClaimedSize& claim, int32_t needed_longer) {
 
 CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, JpegFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, JpegFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   // 1. The profile, before the decode: a CMYK one decides whether the inks are kept for it.
   IccBytes profile;
   PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};

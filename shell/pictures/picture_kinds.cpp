@@ -95,6 +95,10 @@ const PictureKind* KindOfName(const char* name) {
   return nullptr;
 }
 
+bool IsDecodedKind(const PictureKind* kind) { return kind && Decoded(*kind); }
+
+int32_t TypeOfKind(const PictureKind* kind) { return kind ? kind->type : PictureTypeNone; }
+
 namespace {
 
 PictureProbe Probe(ByteSource& file, const PictureKind* first) {
@@ -118,8 +122,13 @@ PictureProbe ProbePicture(ByteSource& file) { return Probe(file, nullptr); }
 
 PictureProbe ProbePicture(ByteSource& file, const char* name) { return Probe(file, KindOfName(name)); }
 
+PictureProbe ProbePicture(ByteSource& file, const PictureKind* named) { return Probe(file, named); }
+
 const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
-  const PictureKind* named = KindOfName(name);
+  return KindToDecode(KindOfName(name), probe);
+}
+
+const PictureKind* KindToDecode(const PictureKind* named, const PictureProbe& probe) {
   if (!named || !Decoded(*named)) return nullptr;
   if (probe.type != PictureTypeNone && probe.type != named->type) return nullptr;
   return named;

@@ -49,8 +49,8 @@ TextureLoader::~TextureLoader() {}
 
 int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
   const PictureKind* kind = KindOfName(name);
-  *loaded = kind && kind->signature ? 1 : 0;
-  return kind ? kind->type : PictureTypeNone;
+  *loaded = IsDecodedKind(kind) ? 1 : 0;
+  return TypeOfKind(kind);
 }
 
 int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {

@@ -90,7 +90,9 @@ bool DecodeFirstFrame(const uint8_t* data, size_t size, DecodedBuffer* out) {
 
 CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, WebpFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, WebpFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   const uint8_t* data = file.bytes;
   const size_t size = static_cast<size_t>(file.size);
   PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};

@@ -82,10 +82,15 @@ ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
 }  // namespace
 
 int DecodePreviewCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
+  return DecodePreviewCell(FileOfPath(path), probe, cell_size, out);
+}
+
+int DecodePreviewCell(const KnownFile& file, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
   *out = CellPixels();
+  const char* path = file.path;
   // 1. A kind whose files embed previews, and a photo whose size is known: the proportions are checked
   //    against it. A photo larger than the store stays an empty cell, as its decode would leave it.
-  const PictureKind* kind = path ? KindToDecode(path, probe) : nullptr;
+  const PictureKind* kind = path ? KindToDecode(file.kind, probe) : nullptr;
   const PreviewLister list = kind ? PreviewListerOf(kind->type) : nullptr;
   if (!list || !probe.claim.known || probe.claim.width < 1 || probe.claim.height < 1 ||
       ClaimsMoreThanStore(probe))

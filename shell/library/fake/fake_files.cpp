@@ -253,6 +253,7 @@ int SetCurrentFolder(const char* path) {
 }
 
 int GetCurrentFolder(char* out, int capacity) {
+  FakeFiles.currentReads++;
   if (capacity > 0) out[0] = 0;
   std::string path = PathOf(current_folder);
   if (path.empty() || path.size() + 1 > static_cast<size_t>(capacity)) return 0;
@@ -329,6 +330,7 @@ int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
 
 int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time) {
   std::lock_guard<std::mutex> hold(tree_lock);
+  FakeFiles.stampQueries++;
   Node* node = Resolve(path);
   if (!node || node->isFolder()) return 0;
   *size = static_cast<int64_t>(node->contents.size());

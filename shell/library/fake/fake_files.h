@@ -39,6 +39,8 @@ struct FakeFileState {
   int searchesBegun = 0;              // every BeginFolderSearch: how often a folder was read
   int watchesOpen = 0;                // WatchFolder results not yet ended
   int setCurrentCalls = 0;
+  int currentReads = 0;               // GetCurrentFolder calls
+  int stampQueries = 0;               // QueryFileStamp calls, from any thread (counted under the tree's lock)
   std::vector<std::string> filesRead; // every path FakeReadFile was asked for, as given
   int headerReads = 0;                // ReadFileBytes calls that reached a file
   std::vector<int> codecsAsked;       // the PictureCodec of every decode the decoder double was asked for
