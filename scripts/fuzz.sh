@@ -11,7 +11,10 @@
 # of the targets to run, separated by spaces; default all).
 #
 # The build links the libraries the targets drive instrumented (cmake/fuzz.cmake): the first configure builds
-# them from Debian's source, later ones find them in the cache.
+# them from Debian's source, later ones find them in the cache. For the comparison with the packaged libraries,
+# a folder configured once with -DVARNHOLT_FUZZ_INSTRUMENTED=OFF keeps that setting:
+#   cmake --preset fuzz -B build/fuzz-packaged -DVARNHOLT_FUZZ_INSTRUMENTED=OFF
+#   FUZZ_BUILD_DIR=build/fuzz-packaged scripts/fuzz.sh
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -41,13 +44,16 @@ fuzz() {
   echo $? >"$build/logs/$name.rc"
 }
 
+# The targets are the sources cmake/fuzz.cmake makes them from: a program left in the build folder by a
+# target since removed or renamed is not run.
 targets=()
-for program in "$build"/fuzz_*; do
-  [ -x "$program" ] && [ -f "$program" ] || continue
-  name=$(basename "$program")
-  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]] && targets+=("$name")
+for source in "$root"/fuzz/fuzz_*.cpp; do
+  name=$(basename "$source" .cpp)
+  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]] || continue
+  [ -x "$build/$name" ] || { echo "fuzz: $name was not built in $build"; exit 1; }
+  targets+=("$name")
 done
-[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built in $build"; exit 1; }
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets to run (FUZZ_TARGETS: ${FUZZ_TARGETS:-all})"; exit 1; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each ($mode)"
 if [ "$mode" = smoke ]; then
