@@ -16,6 +16,10 @@ set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=1.0.11
+# libde265 1.0.11 shifts by a hostile stream's values unchecked (slice.cc, a shift of 35 in a 32-bit int within a
+# few minutes of the HEIC seeds): in this library UBSan reports such a place and lets the run go on, as for LibRaw
+# and Little CMS, so that the fuzzer gets past them to the memory errors, which AddressSanitizer still stops at.
+fuzz_cflags+=" -fsanitize-recover=undefined"
 prefix_of() { echo "$cache/libde265-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
