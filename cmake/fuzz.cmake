@@ -73,16 +73,64 @@ endfunction()
 # The comparison the instrumented builds are judged by (the edges a target reaches in the same time with the
 # packaged libraries and with these): configure a build folder with -DVARNHOLT_FUZZ_INSTRUMENTED=OFF.
 option(VARNHOLT_FUZZ_INSTRUMENTED "The fuzz targets link the libraries they drive instrumented" ON)
+
+# The scripts a library's line names, each built side by side with the others before any line is linked, so
+# that a new machine waits for the longest build rather than for all of them in turn. A script another one
+# builds first (libheif's builds its decoders) is left to that one; each under its own lock, as below.
+function(build_instrumented_libraries_side_by_side)
+  set(scripts "")
+  set(named "")
+  foreach(line ${ARGN})
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(FILTER words INCLUDE REGEX "[.]sh$")
+    list(GET words 0 first)
+    if(NOT first IN_LIST named)
+      list(APPEND scripts ${first})
+    endif()
+    list(APPEND named ${words})
+  endforeach()
+  set(logs ${CMAKE_BINARY_DIR}/instrumented-libraries)
+  file(MAKE_DIRECTORY ${logs})
+  string(TIMESTAMP started "%s")
+  execute_process(COMMAND bash -c [=[
+    root=$1 logs=$2
+    shift 2
+    pids=()
+    for script in "$@"; do
+      prefix=$(bash "$root/scripts/$script" --prefix fuzz)
+      mkdir -p "$(dirname "$prefix")"
+      flock "$prefix.lock" bash "$root/scripts/$script" fuzz >"$logs/$script.log" 2>&1 &
+      pids+=($!)
+    done
+    status=0
+    for i in "${!pids[@]}"; do
+      wait "${pids[$i]}" || { echo "scripts/${@:$((i + 1)):1} fuzz failed" >&2; status=1; }
+      cat "$logs/${@:$((i + 1)):1}.log"
+    done
+    exit $status]=] build-side-by-side ${CMAKE_SOURCE_DIR} ${logs} ${scripts} RESULT_VARIABLE built)
+  if(NOT built EQUAL 0)
+    message(FATAL_ERROR "the instrumented libraries did not build (logs in ${logs})")
+  endif()
+  string(TIMESTAMP finished "%s")
+  math(EXPR seconds "${finished} - ${started}")
+  message(STATUS "fuzz: the instrumented libraries ready in ${seconds} s")
+endfunction()
+
 if(VARNHOLT_FUZZ_INSTRUMENTED)
-  use_instrumented_library(jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a)
-  use_instrumented_library(PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a)
-  use_instrumented_library(PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a)
-  use_instrumented_library(PkgConfig::LIBRAW build-libraw.sh lib/libraw.a)
-  # libheif with the two decoders built into it; our own HEVC decoder (heif_hevc_decoder.cpp) calls libde265
-  # itself, the same instrumented archive.
-  use_instrumented_library(PkgConfig::HEIF build-libheif.sh lib/libheif.a build-libde265.sh lib/libde265.a
-                           build-dav1d.sh lib/libdav1d.a)
-  use_instrumented_library(PkgConfig::DE265 build-libde265.sh lib/libde265.a)
+  set(instrumented_libraries
+    "jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a"
+    "PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a"
+    "PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a"
+    "PkgConfig::LIBRAW build-libraw.sh lib/libraw.a"
+    # libheif with the two decoders built into it; our own HEVC decoder (heif_hevc_decoder.cpp) calls
+    # libde265 itself, the same instrumented archive.
+    "PkgConfig::HEIF build-libheif.sh lib/libheif.a build-libde265.sh lib/libde265.a build-dav1d.sh lib/libdav1d.a"
+    "PkgConfig::DE265 build-libde265.sh lib/libde265.a")
+  build_instrumented_libraries_side_by_side(${instrumented_libraries})
+  foreach(line ${instrumented_libraries})
+    separate_arguments(words UNIX_COMMAND "${line}")
+    use_instrumented_library(${words})
+  endforeach()
 endif()
 
 # Another packaged library may name a replaced one among its own links (Debian's libraw_r names liblcms2): that
