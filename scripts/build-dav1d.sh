@@ -11,8 +11,7 @@
 #
 # The native build uses Debian's libheif-dev, which brings its own dav1d; the fuzz targets link the architecture
 # "fuzz", this source instrumented (scripts/debian-source.sh) and built for the machine itself, without the
-# assembly: the sanitizers see only what the compiler emits, and dav1d's C versions of the same functions are
-# what its own fuzzing build runs.
+# assembly, which the sanitizers cannot see: dav1d then runs the C versions of those functions.
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
