@@ -4,7 +4,7 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/page_touch.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 

@@ -13,8 +13,6 @@ namespace {
 
 std::atomic<int> jpegs_to_platform{0};
 
-bool IsAddress(const char* path) { return std::strstr(path, "http://") != nullptr; }
-
 CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request, DecodedBuffer* out) {
   if (DecodeToBuffer(request.path, codec, out)) return CodecDecoded;
   return out->measured && !PictureFitsStore(out->width, out->height) ? CodecRefused : CodecPassed;
@@ -23,7 +21,8 @@ CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request,
 // The picture loader hands over no profile: its pictures are untagged (turned only for a monitor's profile).
 CodecOutcome DecodeWithPictureLoader(const CodecRequest& request, DecodedBuffer* out) {
   const CodecOutcome outcome = DecodeWithPlatform(CodecPictureLoader, request, out);
-  if (outcome == CodecDecoded) AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
+  if (outcome == CodecDecoded)
+    AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
   return outcome;
 }
 
@@ -46,6 +45,8 @@ const CodecEntry Codecs[] = {
 
 }  // namespace
 
+bool IsPictureAddress(const char* path) { return path && std::strstr(path, "http://") != nullptr; }
+
 const CodecEntry* FindCodec(PictureCodec codec) {
   if (codec == CodecJpegTurbo && jpegs_to_platform.load()) return nullptr;
   for (const CodecEntry& entry : Codecs)
@@ -65,7 +66,7 @@ void ReducedSize(int32_t width, int32_t height, int32_t needed_longer, int32_t* 
 }
 
 PictureProbe ProbePictureFile(const char* path) {
-  if (!path || IsAddress(path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
+  if (!path || IsPictureAddress(path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
   PictureFileBytes file(path);
   return ProbePicture(file, path);
 }
@@ -73,7 +74,7 @@ PictureProbe ProbePictureFile(const char* path) {
 int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out) {
   *out = DecodedBuffer{};
   if (!path) return 0;
-  if (IsAddress(path)) return DecodeToBuffer(path, CodecPictureLoader, out);
+  if (IsPictureAddress(path)) return DecodeToBuffer(path, CodecPictureLoader, out);
   const PictureKind* kind = KindToDecode(path, probe);
   if (!kind || ClaimsMoreThanStore(probe)) return 0;
   const CodecRequest request = {path, &probe, needed_longer};

@@ -10,6 +10,9 @@
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_kinds.h"
 
+// Whether path is an address the picture loader fetches rather than a file: it holds "http://" anywhere.
+bool IsPictureAddress(const char* path);
+
 // The probe of the file at the full path (one look at its head through the platform's shared reads); for an
 // address (http://) nothing is read and the probe knows nothing.
 PictureProbe ProbePictureFile(const char* path);

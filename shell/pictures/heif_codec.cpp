@@ -37,7 +37,6 @@
 #include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
-#include "shell/pictures/texture_loader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_codecs.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 

@@ -100,12 +100,6 @@ const PictureKind* KindOfName(const char* name) {
   return nullptr;
 }
 
-const PictureKind* KindOfType(int32_t type) {
-  for (const PictureKind& kind : Kinds)
-    if (kind.type == type) return &kind;
-  return nullptr;
-}
-
 namespace {
 
 PictureProbe Probe(ByteSource& file, const PictureKind* first) {
@@ -140,8 +134,5 @@ const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
 int ClaimsMoreThanStore(const PictureProbe& probe) {
   const ClaimedSize& claim = probe.claim;
   if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
-  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
-  // is refused as it stands, and two sides at most that multiply to at most 10^16.
-  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
-  return claim.width * claim.height > PictureStorePixels ? 1 : 0;
+  return PictureFitsStore(claim.width, claim.height) ? 0 : 1;
 }

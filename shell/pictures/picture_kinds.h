@@ -72,8 +72,6 @@ struct PictureKind {
 void ExtensionOf(const char* name, char out[16]);
 // The row of a name's extension; null for a name no row knows.
 const PictureKind* KindOfName(const char* name);
-// The row of a type code; null for PictureTypeNone and unknown codes.
-const PictureKind* KindOfType(int32_t type);
 // Every row, for the tests and the documentation of what the shell reads.
 const PictureKind* PictureKinds(int* count);
 

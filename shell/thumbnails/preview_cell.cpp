@@ -68,7 +68,8 @@ ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
   std::vector<uint8_t> bytes(static_cast<size_t>(head));
   for (int64_t read = 0; read < head;) {
     const int64_t left = head - read;
-    const int got = ReadFileBytes(path, read, bytes.data() + read, left > (1 << 20) ? (1 << 20) : static_cast<int>(left));
+    const int chunk = left > (1 << 20) ? (1 << 20) : static_cast<int>(left);
+    const int got = ReadFileBytes(path, read, bytes.data() + read, chunk);
     if (got <= 0) return nullptr;
     read += got;
   }

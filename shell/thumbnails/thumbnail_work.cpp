@@ -5,7 +5,9 @@
 #include "shell/thumbnails/preview_cell.h"
 
 ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
-    : wake_(wake), budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)), cache_(CellCacheBytes - ColourCacheBytes) {}
+    : wake_(wake),
+      budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)),
+      cache_(CellCacheBytes - ColourCacheBytes) {}
 
 ThumbnailWork::~ThumbnailWork() {
   Stop();

@@ -1,7 +1,6 @@
 // The in-memory file system and folder browser behind files_platform.h in the native build.
 #include "shell/library/fake/fake_files.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -194,18 +193,6 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_
   file->children.clear();
   file->byName.clear();
   tree_changes++;
-}
-
-bool FakeLoadFixture(const char* path, const char* host_path) {
-  FILE* file = std::fopen(host_path, "rb");
-  if (!file) return false;
-  std::vector<uint8_t> contents;
-  uint8_t chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) contents.insert(contents.end(), chunk, chunk + got);
-  std::fclose(file);
-  FakeAddFile(path, contents);
-  return true;
 }
 
 void FakeRemove(const char* path) {

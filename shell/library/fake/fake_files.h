@@ -53,8 +53,6 @@ void ResetFakeFiles();
 void FakeAddFolder(const char* path, uint32_t attributes = 0);
 // Adds or replaces a file with the given contents (missing parent folders are created).
 void FakeAddFile(const char* path, const std::vector<uint8_t>& contents = {}, uint32_t attributes = 0);
-// Adds a file holding the contents of a real file on the host; false when that file cannot be read.
-bool FakeLoadFixture(const char* path, const char* host_path);
 // Removes an entry and everything below it (a folder that vanishes while the shell lists it).
 void FakeRemove(const char* path);
 // Gives an entry another name in the same folder; it keeps its place in the enumeration.
