@@ -6,20 +6,27 @@
 # folder is used as it is, so only a change of version builds again.
 #
 #   bash scripts/build-libde265.sh                 build what is missing
-#   bash scripts/build-libde265.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libde265.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-libde265.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's libheif-dev, which brings its own libde265.
+# The native build uses Debian's libde265, which libheif-dev brings; the fuzz targets link the architecture
+# "fuzz", this source instrumented (scripts/debian-source.sh). Its SSE code is intrinsics in C++, which the
+# sanitizers see, so every architecture keeps it.
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=1.0.11
-arches=(i686 x86_64)
-prefix_of() { echo "$cache/libde265-$VERSION-$1"; }
+# libde265 1.0.11 shifts by a hostile stream's values unchecked (slice.cc, a shift of 35 in a 32-bit int within a
+# few minutes of the HEIC seeds): in this library UBSan reports such a place and lets the run go on, as for LibRaw
+# and Little CMS, so that the fuzzer gets past them to the memory errors, which AddressSanitizer still stops at.
+fuzz_cflags+=" -fsanitize-recover=undefined"
+prefix_of() { echo "$cache/libde265-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 missing=()
 for arch in "${arches[@]}"; do
@@ -36,11 +43,11 @@ source_dir=$(debian_source_dir libde265 "$VERSION" "$debian_version")
 build_one() {
   local arch=$1 prefix build
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libde265-$VERSION-$arch"
+  build="$cache/build/libde265-$VERSION-$(arch_folder "$arch")"
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
-  echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
+  write_toolchain "$arch" "$build/toolchain.cmake"
+  [ "$arch" = fuzz ] || echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
   cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DENABLE_SDL=OFF \

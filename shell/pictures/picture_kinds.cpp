@@ -65,6 +65,11 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
 
 bool Decoded(const PictureKind& kind) { return kind.signature != nullptr; }
 
+// LibRaw reads whatever it is handed as one of far more formats than the rows list, told apart by a few bytes
+// (some of its parsers of those read past their buffers on a hostile file): a camera RAW row's file reaches
+// it only when its bytes show that row's signature.
+bool NeedsItsSignature(const PictureKind& kind) { return kind.codecs[0] == CodecLibRaw; }
+
 }  // namespace
 
 const PictureKind* PictureKinds(int* count) {
@@ -131,6 +136,7 @@ const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
 const PictureKind* KindToDecode(const PictureKind* named, const PictureProbe& probe) {
   if (!named || !Decoded(*named)) return nullptr;
   if (probe.type != PictureTypeNone && probe.type != named->type) return nullptr;
+  if (probe.type == PictureTypeNone && NeedsItsSignature(*named)) return nullptr;
   return named;
 }
 

@@ -97,7 +97,7 @@ PictureProbe ProbePicture(ByteSource& file, const PictureKind* named);
 // The row a file named name whose bytes gave probe is decoded as: the name's row when it is decoded and
 // the bytes are of that kind or of no kind the table knows (a platform decoder may still read them); null
 // when the name is no picture the shell decodes, or when its bytes are of another kind (a PNG named .jpg):
-// such a file is treated as any unreadable picture.
+// such a file is treated as any unreadable picture. A camera RAW's bytes must be of its own kind.
 const PictureKind* KindToDecode(const char* name, const PictureProbe& probe);
 // The same for the row the name gave (null: none).
 const PictureKind* KindToDecode(const PictureKind* named, const PictureProbe& probe);
