@@ -12,6 +12,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/thumbnails/cell_decode.h"
+#include "tests/pictures/codec_fixture_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/picture_bytes.h"
@@ -247,6 +248,30 @@ TEST_F(ColourProfileTest, WebpProfilesAreTurnedAndTransparencyLaidOnAfterwards) 
     ExpectWithin(tagged, wanted, 2);
     EXPECT_GE(MostDifference(wanted, plain), 10);
     if (f.transparentLeft) { EXPECT_EQ(tagged[(10 * 64 + 5) * 3 + 1], 0); }
+  }
+}
+
+// An animation whose first frame is partly transparent: its colours are turned before its alpha is laid onto
+// black, as a still picture's are (turning the darkened colours gives others).
+TEST_F(ColourProfileTest, APartlyTransparentAnimationIsTurnedBeforeItsAlphaIsLaidOn) {
+  const std::vector<uint8_t> p3 = DisplayP3Profile();
+  const std::vector<uint8_t> plain(WebpAnimatedPartlyTransparent,
+                                   WebpAnimatedPartlyTransparent + sizeof WebpAnimatedPartlyTransparent);
+  const std::vector<uint8_t> tagged = ExtendedWebpWithProfile(plain, p3);
+  ASSERT_FALSE(tagged.empty());
+  const std::vector<uint8_t> untagged_store = Stored(plain, "D:\\pics\\plain.webp");
+  const std::vector<uint8_t> store = Stored(tagged, "D:\\pics\\p3.webp");
+  const int width = 64, height = 48;
+  ASSERT_EQ(store.size(), static_cast<size_t>(width) * height * 3);
+  EXPECT_NE(store, untagged_store);
+  for (int q = 0; q < 4; q++) {
+    SCOPED_TRACE(q);
+    const int alpha = q % 2 == 0 ? WebpPartAlpha : 255;
+    std::vector<uint8_t> wanted = SrgbOf(p3, FixtureColours[q], 1, 3);
+    for (uint8_t& level : wanted) level = static_cast<uint8_t>((level * alpha + 127) / 255);
+    const int x = q % 2 ? width * 3 / 4 : width / 4, y = q / 2 ? height * 3 / 4 : height / 4;
+    const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    ExpectWithin({store.begin() + at, store.begin() + at + 3}, wanted, 2);
   }
 }
 
