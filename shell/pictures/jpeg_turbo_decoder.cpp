@@ -68,8 +68,8 @@ void LimitScans(j_common_ptr common) {
 // The library's CMYK as B, G, R, x in place (both 4 bytes a pixel). Ink c of 0-255 leaves 255 - c of the
 // light; black darkens all three. Adobe's files store each ink inverted, so there the stored value is the
 // light itself.
-void CmykRowToBgrx(uint8_t* row, int64_t width, bool inverted) {
-  for (int64_t x = 0; x < width; x++, row += 4) {
+void CmykRowToBgrx(uint8_t* row, int32_t width, bool inverted) {
+  for (int32_t x = 0; x < width; x++, row += 4) {
     int c = row[0], m = row[1], y = row[2], k = row[3];
     if (!inverted) {
       c = 255 - c;
@@ -184,7 +184,10 @@ JpegOutcome RunDecode(DecodeState* state) {
 }  // namespace
 
 void JpegInksToBgrx(uint8_t* pixels, int64_t count) {
-  if (pixels && count > 0) CmykRowToBgrx(pixels, count, false);
+  if (!pixels) return;
+  constexpr int32_t Run = 1 << 20;
+  for (int64_t done = 0; done < count; done += Run)
+    CmykRowToBgrx(pixels + done * 4, count - done < Run ? static_cast<int32_t>(count - done) : Run, false);
 }
 
 int32_t JpegScaledSide(int32_t stored, int32_t scale_eighths) {
