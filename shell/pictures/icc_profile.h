@@ -1,8 +1,8 @@
 #pragma once
 // Embedded ICC profiles as a file holds them: where they sit in the formats whose profile is read from the
-// file's own bytes (JPEG's APP2 chunks, WebP's ICCP chunk, TIFF's ICC tag), and the check every profile passes before Little
-// CMS sees it. The check refuses what is cut, lies about its sizes or points outside itself; a refused
-// profile is ignored and the picture shows as sRGB.
+// file's own bytes (JPEG's APP2 chunks, WebP's ICCP chunk, TIFF's ICC tag), and the check every profile passes
+// before Little CMS sees it. The check refuses what is cut, lies about its sizes or points outside itself; a
+// refused profile is ignored and the picture shows as sRGB.
 #include <cstddef>
 #include <cstdint>
 
