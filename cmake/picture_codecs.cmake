@@ -96,3 +96,22 @@ else()
   pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
   target_link_libraries(varnholt_shell PUBLIC PkgConfig::LCMS2)
 endif()
+
+# The default CMYK profile (scripts/build-cmyk-profile.sh, made by make deps from Fogra's FOGRA39L measurements
+# in Debian's icc-profiles-free), compiled into the programs as bytes: shell/pictures/default_cmyk_profile.cpp.
+execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/build-cmyk-profile.sh --prefix
+                OUTPUT_VARIABLE cmyk_profile_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(cmyk_profile ${cmyk_profile_prefix}/fogra39l.icc)
+if(NOT EXISTS ${cmyk_profile_prefix}/.complete)
+  message(FATAL_ERROR "the default CMYK profile is not made yet (${cmyk_profile_prefix}): run make deps")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${cmyk_profile})
+file(READ ${cmyk_profile} cmyk_profile_hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," cmyk_profile_bytes "${cmyk_profile_hex}")
+string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n"
+       cmyk_profile_bytes "${cmyk_profile_bytes}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/cmyk_profile_bytes.h.new
+     "// Made from ${cmyk_profile} when the build is configured; not edited by hand.\n#pragma once\n"
+     "#include <cstdint>\n\ninline constexpr uint8_t DefaultCmykProfileBytes[] = {\n${cmyk_profile_bytes}};\n")
+configure_file(${CMAKE_BINARY_DIR}/generated/cmyk_profile_bytes.h.new
+               ${CMAKE_BINARY_DIR}/generated/cmyk_profile_bytes.h COPYONLY)

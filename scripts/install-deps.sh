@@ -8,7 +8,7 @@ set -euo pipefail
 # Then the libraries of the Windows programs (scripts/windows-libraries.txt), each built once per version.
 trap '[ $? -ne 0 ] || { bash "$(dirname "$0")/build-libjpeg-turbo.sh" && bash "$(dirname "$0")/build-libwebp.sh" &&
                         bash "$(dirname "$0")/build-libraw.sh" && bash "$(dirname "$0")/build-libheif.sh" &&
-                        bash "$(dirname "$0")/build-lcms2.sh"; }' EXIT
+                        bash "$(dirname "$0")/build-lcms2.sh" && bash "$(dirname "$0")/build-cmyk-profile.sh"; }' EXIT
 
 native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              python3 xvfb x11-xserver-utils xdotool imagemagick libxtst-dev libx11-dev file faketime
@@ -17,6 +17,7 @@ native_pkgs=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-de
              g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
              wine wine64 libgl1-mesa-dri gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 native_pkgs+=(libraw-dev)  # the camera RAW codec's native library
+native_pkgs+=(argyll)  # colprof, which makes the default CMYK profile (scripts/build-cmyk-profile.sh)
 # The 32-bit half of Wine, Mesa and GStreamer runs the shipped i686 programs under test. Some kernels of
 # this machine kind run no 32-bit Linux programs (no IA-32 emulation): there the Windows-side tests run
 # the x86_64 build under 64-bit Wine (scripts/windows-test-preset.sh), and the 32-bit half, about 900 MB

@@ -3,12 +3,14 @@
 a Bayer mosaic of 16-bit samples (RGGB), lies in a SubIFD; or, with no preview, a TIFF whose IFD0 is the raw
 image itself. The tests, the sample folder and the benchmarks make their DNG files with it.
 
-    make_dng.py OUT.dng --sensor WxH [--preview WxH | --preview-jpeg FILE] [--orientation N]
+    make_dng.py OUT.dng --sensor WxH [--preview WxH | --preview-jpeg FILE] [--preview-profile ICC]
+                [--orientation N]
 
 The raw image holds four quadrants: top left bright red, top right bright green, bottom left dark blue,
 bottom right mid grey (as sensor values; the half-size decode shows the left half brighter at the top). The
 preview, when asked for by size, is a JPEG of the same four quadrants in the colours of QUADRANTS, drawn by
-ImageMagick.
+ImageMagick. --preview-profile tags the preview with an ICC profile (APP2 chunks), as a camera set to a wide
+colour space does.
 """
 import argparse
 import struct
@@ -36,6 +38,19 @@ def preview_jpeg(width, height, quality=90):
     return subprocess.run(["convert", "-size", f"{width}x{height}", "xc:white"] + draw +
                           ["-quality", str(quality), "-sampling-factor", "2x2", "-strip", "jpg:-"],
                           check=True, capture_output=True).stdout
+
+
+def with_icc_profile(jpeg, profile):
+    """jpeg with profile in APP2 "ICC_PROFILE" chunks of at most 65,519 bytes, right after its APP0 segment
+    (or its SOI when it has none)."""
+    step = 65519
+    pieces = [profile[i:i + step] for i in range(0, len(profile), step)]
+    chunks = b"".join(b"\xff\xe2" + struct.pack(">H", 2 + 14 + len(piece)) + b"ICC_PROFILE\0" +
+                      bytes([number, len(pieces)]) + piece for number, piece in enumerate(pieces, 1))
+    at = 2
+    if jpeg[2:4] == b"\xff\xe0":
+        at = 4 + struct.unpack(">H", jpeg[4:6])[0]
+    return jpeg[:at] + chunks + jpeg[at:]
 
 
 def mosaic(width, height):
@@ -160,6 +175,7 @@ def main():
     parser.add_argument("--sensor", type=size, required=True)
     parser.add_argument("--preview", type=size)
     parser.add_argument("--preview-jpeg", help="a JPEG file to embed as it is, with its size given by --preview")
+    parser.add_argument("--preview-profile", help="an ICC profile to tag the preview with")
     parser.add_argument("--orientation", type=int, default=1)
     args = parser.parse_args()
     preview = None
@@ -169,6 +185,9 @@ def main():
                 jpeg = f.read()
         else:
             jpeg = preview_jpeg(*args.preview)
+        if args.preview_profile:
+            with open(args.preview_profile, "rb") as f:
+                jpeg = with_icc_profile(jpeg, f.read())
         preview = (args.preview[0], args.preview[1], jpeg)
     with open(args.out, "wb") as f:
         f.write(dng(args.sensor, preview, args.orientation))

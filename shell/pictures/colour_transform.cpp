@@ -291,16 +291,17 @@ ColourHandle TransformForColour(const PictureProfile& colour) {
     const bool fits = (space == IccRgb && colour.model == ColourModelRgb) ||
                       (space == IccGrey && colour.model == ColourModelGrey) ||
                       (space == IccCmyk && colour.model == ColourModelCmyk);
-    if (!fits) {
-      if (colour.model == ColourModelCmyk) return nullptr;
-      return TransformForColour(PictureProfile{ColourUntagged, colour.model, nullptr, 0, 0, 0});
-    }
+    if (!fits) return TransformForColour(PictureProfile{ColourUntagged, colour.model, nullptr, 0, 0, 0});
     key = colour.icc;
     key_length = colour.iccLength;
   } else if (colour.kind == ColourNclx) {
     NclxKey(colour, nclx);
     key = nclx;
     key_length = sizeof nclx;
+  } else if (colour.model == ColourModelCmyk) {
+    size_t length = 0;
+    const uint8_t* inks = DefaultCmykProfile(&length);
+    return TransformForColour(PictureProfile{ColourIcc, ColourModelCmyk, inks, length, 0, 0});
   } else if (colour.model != ColourModelRgb) {
     return nullptr;
   }

@@ -26,7 +26,7 @@ constexpr int64_t ColourCacheBytes = 4ll << 20;
 
 // The transform for colour into the display's colours; null when the picture is to be shown as it stands
 // (untagged on an sRGB display, a refused or unusable profile, one that changes nothing, a profile of another
-// colour space than the pixels).
+// colour space than the pixels). A CMYK picture without a profile it can use is turned by DefaultCmykProfile.
 ColourHandle TransformForColour(const PictureProfile& colour);
 
 // Applies transform in place to count pixels of B, G, R, x (the fourth byte kept) or of R, G, B.
@@ -38,6 +38,11 @@ void TurnRgbColours(const ColourTransform& transform, uint8_t* rgb, int64_t coun
 using SliceStep = void (*)(const void* context, uint8_t* bgrx, int64_t count);
 void TurnBgrxColoursSplit(const ColourTransform& transform, uint8_t* bgrx, int64_t count, SliceStep then = nullptr,
                           const void* context = nullptr);
+
+// The profile a CMYK picture is taken to be in when it carries none (or one that is refused or of another
+// colour space): offset printing on coated paper (Fogra's FOGRA39L measurements), the condition most CMYK files
+// are separated for. The plain inversion of the inks would show every ink brighter than any press prints it.
+const uint8_t* DefaultCmykProfile(size_t* length);
 
 // The monitor's profile (the bytes of an ICC profile), or null for sRGB: a profile that is refused or not RGB
 // also means sRGB. Drops every kept transform. Main thread, before the first decode or between decodes.

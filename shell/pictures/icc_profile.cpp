@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "shell/pictures/byte_window.h"
+#include "shell/pictures/tiff_directory.h"
 
 namespace {
 
 constexpr size_t HeaderBytes = 128;
 constexpr size_t TagEntryBytes = 12;
+constexpr uint16_t TiffIccTag = 34675;
+constexpr uint32_t TiffByte = 1, TiffUndefined = 7;
 
 uint32_t Signature(const char (&text)[5]) {
   return BigEndian32(reinterpret_cast<const uint8_t*>(text));
@@ -133,4 +136,32 @@ bool FindWebpIccProfile(const uint8_t* data, size_t size, const uint8_t** profil
     if (at > size) return false;
   }
   return false;
+}
+
+bool FindTiffIccProfile(ByteSource& file, IccBytes* out) {
+  // The directory through a window; the profile, larger than a window, straight from the file.
+  TiffDirectory directory;
+  TiffEntryField field = {};
+  {
+    WindowedReader reader(file);
+    if (!OpenTiffDirectory(reader, 0, INT64_MAX / 4, &directory) ||
+        !FindTiffEntry(reader, directory, TiffIccTag, &field))
+      return false;
+  }
+  // Four bytes or fewer would stand in the entry itself: far too few for a profile's header.
+  if ((field.type != TiffUndefined && field.type != TiffByte) || field.count <= 4 || field.count > MostIccProfileBytes)
+    return false;
+  uint8_t* bytes = out->Reserve(field.count);
+  if (!bytes) return false;
+  for (uint32_t read = 0; read < field.count;) {
+    const uint32_t left = field.count - read;
+    const int chunk = left > (1u << 20) ? (1 << 20) : static_cast<int>(left);
+    const int got = file.ReadAt(directory.base + field.value + read, bytes + read, chunk);
+    if (got <= 0) {
+      out->Reserve(0);
+      return false;
+    }
+    read += static_cast<uint32_t>(got);
+  }
+  return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Embedded ICC profiles as a file holds them: where they sit in the formats whose profile is read from the
-// file's own bytes (JPEG's APP2 chunks, WebP's ICCP chunk), and the check every profile passes before Little
-// CMS sees it. The check refuses what is cut, lies about its sizes or points outside itself; a refused
-// profile is ignored and the picture shows as sRGB.
+// file's own bytes (JPEG's APP2 chunks, WebP's ICCP chunk, TIFF's ICC tag), and the check every profile passes
+// before Little CMS sees it. The check refuses what is cut, lies about its sizes or points outside itself; a
+// refused profile is ignored and the picture shows as sRGB.
 #include <cstddef>
 #include <cstdint>
+
+class ByteSource;
 
 // The largest profile trusted: camera and printer profiles run to a few hundred kilobytes, and a JPEG
 // cannot carry more than 255 chunks of 65,519 bytes.
@@ -50,3 +52,7 @@ bool FindJpegIccProfile(const uint8_t* data, size_t size, IccBytes* out);
 
 // The profile a WebP in memory carries in its ICCP chunk: true with where it lies (inside data).
 bool FindWebpIccProfile(const uint8_t* data, size_t size, const uint8_t** profile, size_t* length);
+
+// The profile a TIFF file carries in IFD0's ICC tag (34675: bytes anywhere in the file), read into out: true
+// when the tag holds at most MostIccProfileBytes and all of them could be read. Not yet checked either.
+bool FindTiffIccProfile(ByteSource& file, IccBytes* out);

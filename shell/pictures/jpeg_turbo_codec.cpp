@@ -1,7 +1,7 @@
 // libjpeg-turbo as a codec of the seam (picture_codecs.h): the file read whole into memory, decoded reduced in
 // the IDCT to the smallest scale that still gives the caller its pixels. Its profile (the APP2 chunks) is
 // read from the same bytes and handed on with the pixels; only a CMYK file is turned here, since its pixels
-// hold inks that no later step could sample as colours.
+// hold inks that no later step could sample as colours (without a profile, through the default CMYK one).
 #include "shell/pictures/colour_transform.h"
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/icc_profile.h"
@@ -30,7 +30,7 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
   bool changed = false;
   if (!ReadWholeFile(request.path, request.fileBytes, JpegFileBytes, &file, &changed))
     return changed ? CodecRefused : CodecPassed;
-  // 1. The profile, before the decode: a CMYK one decides whether the inks are kept for it.
+  // 1. The profile, from the same bytes.
   IccBytes profile;
   PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};
   if (FindJpegIccProfile(file.bytes, static_cast<size_t>(file.size), &profile)) {
@@ -38,11 +38,8 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
     colour.icc = profile.Bytes();
     colour.iccLength = profile.Length();
   }
-  PictureProfile as_cmyk = colour;
-  as_cmyk.model = ColourModelCmyk;
-  const ColourHandle inks = colour.kind == ColourIcc ? TransformForColour(as_cmyk) : nullptr;
-  // 2. The decode.
-  const JpegTarget target = {ReserveInto, out, inks ? 1 : 0};
+  // 2. The decode; a CMYK file keeps its inks for the transform (the others ignore the flag).
+  const JpegTarget target = {ReserveInto, out, 1};
   const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, false};
   JpegPicture picture;
   const int32_t scale = ScaleFor(request.probe->claim, request.neededLonger);
@@ -52,12 +49,17 @@ CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out
     out->width = picture.width;
     out->height = picture.height;
     out->measured = 1;
-    // 3. The colours: a CMYK file's inks at once, anything else by the caller after its reduction.
-    const int64_t count = static_cast<int64_t>(picture.width) * picture.height;
-    if (picture.model == ColourModelCmyk && inks) {
-      TurnBgrxColoursSplit(*inks, picture.pixels, count);
-    } else if (picture.model != ColourModelCmyk) {
-      colour.model = picture.model;
+    // 3. The colours: a CMYK file's inks at once (through its own profile or the default one; plainly inverted
+    //    when no transform can be had), anything else by the caller after its reduction.
+    colour.model = picture.model;
+    if (picture.model == ColourModelCmyk) {
+      const int64_t count = static_cast<int64_t>(picture.width) * picture.height;
+      const ColourHandle inks = TransformForColour(colour);
+      if (inks)
+        TurnBgrxColoursSplit(*inks, picture.pixels, count);
+      else
+        JpegInksToBgrx(picture.pixels, count);
+    } else {
       AttachPictureProfile(colour, out);
     }
     return CodecDecoded;

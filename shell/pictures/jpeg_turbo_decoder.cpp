@@ -183,6 +183,13 @@ JpegOutcome RunDecode(DecodeState* state) {
 
 }  // namespace
 
+void JpegInksToBgrx(uint8_t* pixels, int64_t count) {
+  if (!pixels) return;
+  constexpr int32_t Run = 1 << 20;
+  for (int64_t done = 0; done < count; done += Run)
+    CmykRowToBgrx(pixels + done * 4, count - done < Run ? static_cast<int32_t>(count - done) : Run, false);
+}
+
 int32_t JpegScaledSide(int32_t stored, int32_t scale_eighths) {
   if (stored <= 0) return 0;
   return static_cast<int32_t>((static_cast<int64_t>(stored) * scale_eighths + JpegFullScale - 1) / JpegFullScale);

@@ -32,7 +32,7 @@ struct JpegTarget {
   uint8_t* (*reserve)(void* owner, int32_t width, int32_t height);
   void* owner;
   // 1: a CMYK or YCCK file's pixels are left as its inks, C, M, Y, K (0 no ink, Adobe's inversion undone), for
-  // the caller's colour transform of the file's profile; 0: turned into B, G, R, x here.
+  // the caller's colour transform; 0: turned into B, G, R, x here by their plain inversion.
   int32_t keepInks;
 };
 
@@ -67,6 +67,10 @@ int32_t JpegScaleForLongerSide(int32_t width, int32_t height, int32_t needed_lon
 // Decodes the size bytes at data at scale_eighths (1, 2, 4 or 8; anything else decodes at full size).
 JpegOutcome DecodeJpeg(const uint8_t* data, size_t size, int32_t scale_eighths, const JpegLimits& limits,
                        const JpegTarget& target, JpegPicture* out);
+
+// count pixels of inks as a decode with keepInks leaves them, turned in place into B, G, R, x by their plain
+// inversion: what a CMYK file shows when no colour transform can be had for it.
+void JpegInksToBgrx(uint8_t* pixels, int64_t count);
 
 // 1 when the bytes start like a JPEG (the start-of-image marker and another marker after it).
 int LooksLikeJpeg(const uint8_t* data, size_t size);

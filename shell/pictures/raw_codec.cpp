@@ -23,9 +23,11 @@
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/header_readers.h"
+#include "shell/pictures/icc_profile.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
+#include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
 
 namespace {
@@ -90,6 +92,17 @@ CodecOutcome DecodePreview(const uint8_t* file, int64_t file_size, int64_t offse
   out->width = picture.width;
   out->height = picture.height;
   out->measured = 1;
+  // The preview is a JPEG like any other: its own APP2 chunks say its colours (a camera set to Adobe RGB
+  // writes that profile there), and without them it is sRGB. A CMYK preview keeps the plain inks it was
+  // decoded with.
+  IccBytes profile;
+  PictureProfile colour = {ColourUntagged, picture.model, nullptr, 0, 0, 0};
+  if (picture.model != ColourModelCmyk && FindJpegIccProfile(jpeg, static_cast<size_t>(length), &profile)) {
+    colour.kind = ColourIcc;
+    colour.icc = profile.Bytes();
+    colour.iccLength = profile.Length();
+  }
+  if (picture.model != ColourModelCmyk) AttachPictureProfile(colour, out);
   return CodecDecoded;
 }
 
@@ -126,6 +139,9 @@ CodecOutcome DecodeHalfSize(LibRaw* raw, DecodedBuffer* out) {
       out->width = width;
       out->height = height;
       out->measured = 1;
+      // LibRaw's output space stays at its default, sRGB: shown as it stands unless the monitor has a profile.
+      AttachPictureProfile(PictureProfile{ColourUntagged, colours == 1 ? ColourModelGrey : ColourModelRgb,
+                                          nullptr, 0, 0, 0}, out);
       outcome = CodecDecoded;
     }
   }

@@ -3,7 +3,8 @@
 // bottom row first. An animation gives its first frame, composed on its canvas by the demux library at full
 // size. Transparency is laid onto black as the imaging component does for PNG: the output is premultiplied, so a
 // transparent pixel is black (and the colour key makes it transparent again) and a partly transparent one is
-// darkened.
+// darkened. A transparent picture (still or animated) whose profile turns its colours is decoded without the
+// premultiply and laid onto black right after the turn.
 //
 // Hostile files: the canvas size is read (WebPGetFeatures, the header only) and checked against the picture
 // store before the library allocates anything for the picture; every status but success is a refusal.
@@ -60,10 +61,11 @@ bool DecodeStill(const uint8_t* data, size_t size, WebPDecoderConfig* config, in
   return true;
 }
 
-bool DecodeFirstFrame(const uint8_t* data, size_t size, DecodedBuffer* out) {
+// An animation's first frame; with turn, as for a still picture, turned before its transparency is laid on.
+bool DecodeFirstFrame(const uint8_t* data, size_t size, const ColourTransform* turn, DecodedBuffer* out) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return false;
-  options.color_mode = MODE_bgrA;
+  options.color_mode = turn ? MODE_BGRA : MODE_bgrA;
   options.use_threads = 0;
   const WebPData bytes = {data, size};
   WebPAnimDecoder* decoder = WebPAnimDecoderNew(&bytes, &options);
@@ -83,6 +85,7 @@ bool DecodeFirstFrame(const uint8_t* data, size_t size, DecodedBuffer* out) {
       std::memcpy(pixels + stride * row, canvas + stride * (out->height - 1 - row), stride);
   }
   WebPAnimDecoderDelete(decoder);
+  if (pixels && turn) TurnBgrxColoursSplit(*turn, pixels, static_cast<int64_t>(out->width) * out->height, Premultiply);
   return pixels != nullptr;
 }
 
@@ -106,13 +109,14 @@ CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out) {
     out->measured = 1;
     if (!PictureFitsStore(out->width, out->height)) {
       outcome = CodecRefused;
-    } else if (config.input.has_animation) {
-      if (DecodeFirstFrame(data, size, out)) outcome = CodecDecoded;
     } else {
       // Transparency is laid on after the colours are turned: a picture with both is turned here, on what
-      // the library already reduced; any other is turned by the caller after its own reduction.
+      // the library already reduced (or composed); any other is turned by the caller after its own reduction.
       const ColourHandle turn = config.input.has_alpha ? TransformForColour(colour) : nullptr;
-      if (DecodeStill(data, size, &config, request.neededLonger, turn.get(), out)) outcome = CodecDecoded;
+      const bool decoded = config.input.has_animation
+                               ? DecodeFirstFrame(data, size, turn.get(), out)
+                               : DecodeStill(data, size, &config, request.neededLonger, turn.get(), out);
+      if (decoded) outcome = CodecDecoded;
       turned = turn != nullptr;
     }
   }

@@ -47,8 +47,15 @@ int DecodeArea(const char* path, const EmbeddedPreview& preview, const ClaimedSi
 }
 
 // The photo's own colours: a camera's thumbnail is in the photo's colour space, so a JPEG's ICC profile (its
-// APP2 chunks, which come before the frame header) turns the preview's samples as it turns the photo's.
+// APP2 chunks, which come before the frame header) or a TIFF's ICC tag turns the preview's samples as it turns
+// the photo's.
 ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
+  IccBytes profile;
+  if (kind.type == PictureTypeTiff) {
+    PictureFileBytes file(path);
+    if (!FindTiffIccProfile(file, &profile)) return nullptr;
+    return TransformForColour(PictureProfile{ColourIcc, ColourModelRgb, profile.Bytes(), profile.Length(), 0, 0});
+  }
   if (kind.type != PictureTypeJpeg) return nullptr;
   constexpr int64_t MostHeadBytes = 4ll << 20;
   int64_t head = 0;
@@ -73,7 +80,6 @@ ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
     if (got <= 0) return nullptr;
     read += got;
   }
-  IccBytes profile;
   if (!FindJpegIccProfile(bytes.data(), bytes.size(), &profile)) return nullptr;
   const PictureProfile colour = {ColourIcc, ColourModelRgb, profile.Bytes(), profile.Length(), 0, 0};
   return TransformForColour(colour);

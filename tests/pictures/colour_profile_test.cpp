@@ -12,6 +12,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/texture_loader.h"
 #include "shell/thumbnails/cell_decode.h"
+#include "tests/pictures/codec_fixture_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/picture_bytes.h"
@@ -135,6 +136,7 @@ TEST_F(ColourProfileTest, UntaggedSrgbAndHostileProfilesLeaveTheBytesAsTheyWere)
   const std::vector<uint8_t> good = DisplayP3Profile();
   auto edited = [&](size_t at, uint32_t value) {
     std::vector<uint8_t> bytes = good;
+    if (at + 4 > bytes.size()) return bytes;
     for (int i = 0; i < 4; i++) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
     return bytes;
   };
@@ -193,7 +195,7 @@ TEST_F(ColourProfileTest, UntaggedSrgbAndHostileProfilesLeaveTheBytesAsTheyWere)
   EXPECT_FALSE(CheckIccProfile(too_many.data(), too_many.size()));
 }
 
-// A grey profile on a grey picture, and a CMYK file's inks through its own profile (the naive inks without).
+// A grey profile on a grey picture, and a CMYK file's inks through its own profile or the default one.
 TEST_F(ColourProfileTest, GreyAndCmykPicturesTakeTheirProfile) {
   // Grey: each level of the untagged picture through the profile.
   const std::vector<uint8_t> grey_profile = LinearGreyProfile();
@@ -209,26 +211,47 @@ TEST_F(ColourProfileTest, GreyAndCmykPicturesTakeTheirProfile) {
   const std::vector<uint8_t> colour = MakeJpeg(Quads);
   EXPECT_EQ(Cell(Tagged(colour, IccSegments(grey_profile, 1))).rgb, Cell(colour).rgb);
 
-  // CMYK, plain and Adobe's inverted inks: the quadrants' inks through the profile, at each quadrant's centre.
+  // CMYK, plain and Adobe's inverted inks: the quadrants' inks through the file's profile, at each quadrant's
+  // centre; without one, or with one of another colour space, through the default press profile (not the
+  // plain inversion, which gives the quadrants' colours back).
   const std::vector<uint8_t> press = PressCmykProfile();
   ASSERT_EQ(CheckIccProfile(press.data(), press.size()), IccCmyk);
+  size_t default_length = 0;
+  const uint8_t* default_bytes = DefaultCmykProfile(&default_length);
+  const std::vector<uint8_t> fogra(default_bytes, default_bytes + default_length);
+  ASSERT_EQ(CheckIccProfile(fogra.data(), fogra.size()), IccCmyk);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> segments;
+    const std::vector<uint8_t>& profile;
+  } tags[] = {{"its own profile", IccSegments(press, 1), press},
+              {"no profile", {}, fogra},
+              {"an RGB profile", IccSegments(DisplayP3Profile(), 1), fogra}};
   for (const JpegFixture& f : {Cmyk, CmykAdobe}) {
-    SCOPED_TRACE(f.name);
-    const std::vector<uint8_t> untagged = Stored(MakeJpeg(f));
-    const std::vector<uint8_t> shown = Stored(Tagged(MakeJpeg(f), IccSegments(press, 1)));
-    for (int q = 0; q < 4; q++) {
-      const int x = q % 2 ? f.width * 3 / 4 : f.width / 4, y = q / 2 ? f.height * 3 / 4 : f.height / 4;
-      const QuadrantRgb c = Quadrants[q];
-      const uint8_t inks[4] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
-                               static_cast<uint8_t>(255 - c.b), 0};
-      const std::vector<uint8_t> quadrant_wanted = SrgbOf(press, inks, 1, 4);
-      const size_t at = (static_cast<size_t>(f.height - 1 - y) * f.width + x) * 3;
-      const std::vector<uint8_t> seen(shown.begin() + at, shown.begin() + at + 3);
-      ExpectWithin(seen, quadrant_wanted, 4);
-      // Without the profile: the naive inks, as before.
-      EXPECT_NEAR(untagged[at], c.r, 4);
+    for (const auto& tag : tags) {
+      SCOPED_TRACE(testing::Message() << f.name << ", " << tag.name);
+      const std::vector<uint8_t> shown = Stored(Tagged(MakeJpeg(f), tag.segments));
+      int moved = 0;
+      for (int q = 0; q < 4; q++) {
+        const int x = q % 2 ? f.width * 3 / 4 : f.width / 4, y = q / 2 ? f.height * 3 / 4 : f.height / 4;
+        const QuadrantRgb c = Quadrants[q];
+        const uint8_t inks[4] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
+                                 static_cast<uint8_t>(255 - c.b), 0};
+        const std::vector<uint8_t> quadrant_wanted = SrgbOf(tag.profile, inks, 1, 4);
+        const size_t at = (static_cast<size_t>(f.height - 1 - y) * f.width + x) * 3;
+        const std::vector<uint8_t> seen(shown.begin() + at, shown.begin() + at + 3);
+        ExpectWithin(seen, quadrant_wanted, 4);
+        moved = std::max(moved, MostDifference(seen, {c.r, c.g, c.b}));
+      }
+      EXPECT_GE(moved, 20);
     }
   }
+  // With the profiles ignored (the benchmarks' path before colour management), the plain inversion.
+  IgnoreColourProfiles(1);
+  const std::vector<uint8_t> inverted = Stored(MakeJpeg(Cmyk));
+  IgnoreColourProfiles(0);
+  const size_t centre = (static_cast<size_t>(Cmyk.height - 1 - Cmyk.height / 4) * Cmyk.width + Cmyk.width / 4) * 3;
+  EXPECT_NEAR(inverted[centre], Quadrants[0].r, 4);
 }
 
 // A WebP's ICCP chunk, opaque (turned after the reduction) and transparent (turned before its alpha is laid
@@ -247,6 +270,30 @@ TEST_F(ColourProfileTest, WebpProfilesAreTurnedAndTransparencyLaidOnAfterwards) 
     ExpectWithin(tagged, wanted, 2);
     EXPECT_GE(MostDifference(wanted, plain), 10);
     if (f.transparentLeft) { EXPECT_EQ(tagged[(10 * 64 + 5) * 3 + 1], 0); }
+  }
+}
+
+// An animation whose first frame is partly transparent: its colours are turned before its alpha is laid onto
+// black, as a still picture's are (turning the darkened colours gives others).
+TEST_F(ColourProfileTest, APartlyTransparentAnimationIsTurnedBeforeItsAlphaIsLaidOn) {
+  const std::vector<uint8_t> p3 = DisplayP3Profile();
+  const std::vector<uint8_t> plain(WebpAnimatedPartlyTransparent,
+                                   WebpAnimatedPartlyTransparent + sizeof WebpAnimatedPartlyTransparent);
+  const std::vector<uint8_t> tagged = ExtendedWebpWithProfile(plain, p3);
+  ASSERT_FALSE(tagged.empty());
+  const std::vector<uint8_t> untagged_store = Stored(plain, "D:\\pics\\plain.webp");
+  const std::vector<uint8_t> store = Stored(tagged, "D:\\pics\\p3.webp");
+  const int width = 64, height = 48;
+  ASSERT_EQ(store.size(), static_cast<size_t>(width) * height * 3);
+  EXPECT_NE(store, untagged_store);
+  for (int q = 0; q < 4; q++) {
+    SCOPED_TRACE(q);
+    const int alpha = q % 2 == 0 ? WebpPartAlpha : 255;
+    std::vector<uint8_t> wanted = SrgbOf(p3, FixtureColours[q], 1, 3);
+    for (uint8_t& level : wanted) level = static_cast<uint8_t>((level * alpha + 127) / 255);
+    const int x = q % 2 ? width * 3 / 4 : width / 4, y = q / 2 ? height * 3 / 4 : height / 4;
+    const size_t at = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    ExpectWithin({store.begin() + at, store.begin() + at + 3}, wanted, 2);
   }
 }
 

@@ -18,6 +18,7 @@ import zlib
 WIDTH, HEIGHT = 64, 48
 # Top left, top right, bottom left, bottom right (R, G, B): as codec_fixture_checks.h.
 QUADRANTS = [(220, 40, 40), (40, 200, 60), (40, 60, 210), (230, 220, 50)]
+PART_ALPHA = 96
 GREYS = [(40, 40, 40), (120, 120, 120), (200, 200, 200), (250, 250, 250)]
 
 
@@ -49,6 +50,23 @@ def solid_png(path, width, height, rgb):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def part_alpha_png(path):
+    """The quadrants as R, G, B, A, the left half at PART_ALPHA, written directly so that the alpha is exact."""
+    rows = b""
+    for y in range(HEIGHT):
+        row = bytearray(b"\x00")
+        for x in range(WIDTH):
+            quadrant = (2 if y >= HEIGHT // 2 else 0) + (1 if x >= WIDTH // 2 else 0)
+            row += bytes(QUADRANTS[quadrant]) + bytes([PART_ALPHA if x < WIDTH // 2 else 255])
+        rows += row
+
+    def chunk(tag, body):
+        return struct.pack(">I", len(body)) + tag + body + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -139,6 +157,16 @@ def main():
         run(*avif, "-d", "8", "-y", "444", "--cicp", "12/13/6", picture, "-o", path)
         with open(path, "rb") as f:
             lines.append(f"inline constexpr uint8_t {name}[] = {{{','.join(str(b) for b in f.read())}}};")
+    # An animation whose first frame's left half is partly transparent (alpha PART_ALPHA): kept out of the table
+    # too, for the colour tests, which tag it and want its colours turned before the alpha is laid on.
+    part = os.path.join(work, "part_alpha.png")
+    part_alpha_png(part)
+    run("img2webp", "-lossless", "-d", "100", part, white, "-o", part + ".webp")
+    with open(part + ".webp", "rb") as f:
+        body = ",".join(str(b) for b in f.read())
+    lines += ["", "// An animation whose first frame's left half has the quadrants' colours at this alpha.",
+              f"constexpr int WebpPartAlpha = {PART_ALPHA};",
+              f"inline constexpr uint8_t WebpAnimatedPartlyTransparent[] = {{{body}}};"]
     # A whole lossless WebP of 10001 x 10000 pixels, one more row of pixels than the store takes: libwebp
     # decodes it (it is within the format's limits), so only the program's own size check can refuse it.
     big = os.path.join(work, "beyond_the_store.png")

@@ -7,7 +7,11 @@ C++ header, so that the native tests and the Windows-side tests under Wine decod
 
 The sensor is 128 x 96 and the preview 64 x 48, so the preview and the half-size decode give the same size
 and the status bar's size (the sensor's) differs from both. The preview's quadrants have the colours of
-codec_fixture_checks.h."""
+codec_fixture_checks.h.
+
+Beside them, the same preview tagged Display P3 (the profile written by Little CMS, as tests/support/
+test_profiles.h writes it) in a DNG of its own, and the preview JPEG alone: the colour tests compare the two."""
+import ctypes
 import os
 import sys
 
@@ -16,6 +20,33 @@ import make_dng  # noqa: E402
 
 SENSOR = (128, 96)
 PREVIEW = (64, 48)
+
+
+def display_p3_profile():
+    """Display P3 (the DCI-P3 primaries with D65 and the sRGB curve) as ICC bytes, through Little CMS."""
+    lcms = ctypes.CDLL("liblcms2.so.2")
+    for name in ("cmsCreateRGBProfile", "cmsBuildParametricToneCurve"):
+        getattr(lcms, name).restype = ctypes.c_void_p
+
+    class XyY(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_double), ("y", ctypes.c_double), ("Y", ctypes.c_double)]
+
+    white = XyY(0.3127, 0.3290, 1)
+    primaries = (XyY * 3)(XyY(0.680, 0.320, 1), XyY(0.265, 0.690, 1), XyY(0.150, 0.060, 1))
+    srgb = (ctypes.c_double * 5)(2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045)
+    curve = lcms.cmsBuildParametricToneCurve(None, 4, srgb)
+    profile = lcms.cmsCreateRGBProfile(ctypes.byref(white), primaries, (ctypes.c_void_p * 3)(curve, curve, curve))
+    size = ctypes.c_uint32(0)
+    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), None, ctypes.byref(size))
+    data = ctypes.create_string_buffer(size.value)
+    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), data, ctypes.byref(size))
+    lcms.cmsCloseProfile(ctypes.c_void_p(profile))
+    lcms.cmsFreeToneCurve(ctypes.c_void_p(curve))
+    return data.raw[:size.value]
+
+
+def byte_array(name, data):
+    return f"inline constexpr uint8_t {name}[] = {{{','.join(str(b) for b in data)}}};"
 
 
 def main():
@@ -45,6 +76,10 @@ def main():
     for i, (name, data, orientation, has_preview) in enumerate(fixtures):
         lines.append(f"inline constexpr uint8_t RawFixtureBytes{i}[] = {{{','.join(str(b) for b in data)}}};")
     lines.append(f"inline constexpr uint8_t RawHugeSensorBytes[] = {{{','.join(str(b) for b in huge)}}};")
+    tagged = (PREVIEW[0], PREVIEW[1], make_dng.with_icc_profile(jpeg, display_p3_profile()))
+    lines.append("// preview.dng's preview JPEG as a file of its own, and preview.dng with it tagged Display P3.")
+    lines.append(byte_array("RawPreviewJpegBytes", jpeg))
+    lines.append(byte_array("RawDisplayP3Bytes", make_dng.dng(SENSOR, tagged)))
     lines.append("inline constexpr RawFixture RawFixtures[] = {")
     for i, (name, data, orientation, has_preview) in enumerate(fixtures):
         lines.append(f'    {{"{name}", RawFixtureBytes{i}, sizeof RawFixtureBytes{i}, {orientation}, '

@@ -15,6 +15,7 @@
 #include "shell/pictures/picture_orientation.h"
 #include "shell/thumbnails/cell_decode.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/test_profiles.h"
 // After the kind table, whose type codes it names.
 #include "raw_fixtures.h"
 
@@ -113,5 +114,52 @@ void ExpectBrokenRawCopiesHandled(const RawFixture& f, Add add) {
       EXPECT_EQ(decoded.height, RawPreviewHeight) << "copy " << i;
     }
     ReleaseDecodedBuffer(&decoded);
+  }
+}
+
+// The store's picture of the file at path as R, G, B (the colour key's A left out).
+inline std::vector<uint8_t> StoredRgb(const char* path) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(RawPreviewWidth) * RawPreviewHeight * 4);
+  DecodedSize size;
+  EXPECT_EQ(App.Loader.DecodeInto(path, rgba.data(), RawPreviewWidth * RawPreviewHeight, &size), 1);
+  std::vector<uint8_t> rgb;
+  for (int64_t i = 0; i < static_cast<int64_t>(size.width) * size.height; i++)
+    rgb.insert(rgb.end(), rgba.begin() + i * 4, rgba.begin() + i * 4 + 3);
+  return rgb;
+}
+
+inline int MostDifferenceOf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int most = a.size() == b.size() ? 0 : 255;
+  for (size_t i = 0; i < a.size() && i < b.size(); i++) most = std::max(most, std::abs(a[i] - b[i]));
+  return most;
+}
+
+// A preview tagged Display P3 (RawDisplayP3Bytes): its large preview and its cell are what Little CMS makes of
+// the same preview untagged (preview.dng) into sRGB, within 2 levels, and visibly differ from it; the untagged
+// preview is its JPEG's pixels byte for byte, as the JPEG file of its own shows them. add as above.
+template <typename Add>
+void ExpectRawPreviewsProfileApplied(Add add) {
+  const std::string plain = add("plain.dng", RawBytes(RawFixtures[0]));
+  const std::string p3 = add("p3.dng", {RawDisplayP3Bytes, RawDisplayP3Bytes + sizeof RawDisplayP3Bytes});
+  const std::string jpeg = add("preview.jpg", {RawPreviewJpegBytes, RawPreviewJpegBytes + sizeof RawPreviewJpegBytes});
+  ASSERT_TRUE(RawFixtures[0].preview && RawFixtures[0].orientation == 1);
+  const std::vector<uint8_t> profile = DisplayP3Profile();
+  const std::vector<uint8_t> plain_store = StoredRgb(plain.c_str());
+  EXPECT_EQ(plain_store, StoredRgb(jpeg.c_str()));
+  const std::vector<uint8_t> store_wanted =
+      SrgbOf(profile, plain_store.data(), static_cast<int>(plain_store.size() / 3), 3);
+  EXPECT_LE(MostDifferenceOf(StoredRgb(p3.c_str()), store_wanted), 2);
+  EXPECT_GE(MostDifferenceOf(store_wanted, plain_store), 10);
+  for (int32_t cell_size : {60, 140}) {
+    SCOPED_TRACE(cell_size);
+    CellPixels plain_cell, p3_cell;
+    DecodeCell(plain.c_str(), cell_size, &plain_cell);
+    DecodeCell(p3.c_str(), cell_size, &p3_cell);
+    ASSERT_EQ(plain_cell.loaded, 1);
+    ASSERT_EQ(p3_cell.loaded, 1);
+    EXPECT_EQ(p3_cell.columns, plain_cell.columns);
+    const std::vector<uint8_t> cell_wanted =
+        SrgbOf(profile, plain_cell.rgb.data(), static_cast<int>(plain_cell.rgb.size() / 3), 3);
+    EXPECT_LE(MostDifferenceOf(p3_cell.rgb, cell_wanted), 2);
   }
 }

@@ -1,6 +1,6 @@
 // Camera RAW through the probe, the kind table and Debian's LibRaw: DNG files with and without a JPEG preview,
-// turned and mirrored, at full size and at cell sizes; the store's picture known by the sensor's size; lying,
-// cut and corrupt files.
+// turned and mirrored, at full size and at cell sizes; the store's picture known by the sensor's size; a
+// preview's own colour profile; lying, cut and corrupt files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +50,12 @@ TEST_F(RawCodecTest, CutAndCorruptFilesAreRefusedOrDecodedAtTheirSize) {
     ExpectBrokenRawCopiesHandled(f, [&](const std::string& name, const std::vector<uint8_t>& bytes) {
       return Add(std::string(f.name) + "_" + name, bytes);
     });
+}
+
+TEST_F(RawCodecTest, APreviewsOwnProfileTurnsItsColoursAndAnUntaggedOneStaysAsItWas) {
+  ExpectRawPreviewsProfileApplied([&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    return Add(name, bytes);
+  });
 }
 
 TEST_F(RawCodecTest, ASensorClaimingMoreThanItsFileHoldsIsRefusedCleanly) {

@@ -159,3 +159,23 @@ inline std::vector<uint8_t> WebpWithProfile(const std::vector<uint8_t>& simple, 
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
+
+// An extended WebP (its VP8X chunk first, as an animation is) with profile in an ICCP chunk right after that
+// chunk, and the flag that announces it.
+inline std::vector<uint8_t> ExtendedWebpWithProfile(const std::vector<uint8_t>& extended,
+                                                    const std::vector<uint8_t>& profile) {
+  constexpr size_t AfterVp8x = 12 + 8 + 10;
+  if (extended.size() < AfterVp8x || std::memcmp(extended.data() + 12, "VP8X", 4) != 0) return {};
+  std::vector<uint8_t> out(extended.begin(), extended.begin() + AfterVp8x);
+  out[20] |= 0x20;
+  const uint8_t head[8] = {'I', 'C', 'C', 'P', static_cast<uint8_t>(profile.size()),
+                           static_cast<uint8_t>(profile.size() >> 8), static_cast<uint8_t>(profile.size() >> 16),
+                           static_cast<uint8_t>(profile.size() >> 24)};
+  out.insert(out.end(), head, head + 8);
+  out.insert(out.end(), profile.begin(), profile.end());
+  if (profile.size() & 1) out.push_back(0);
+  out.insert(out.end(), extended.begin() + AfterVp8x, extended.end());
+  const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
+  for (int i = 0; i < 4; i++) out[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+  return out;
+}

@@ -192,22 +192,58 @@ TEST(PreviewCell, TheMpfSecondImageServesALargerCell) {
   ExpectCorners(got.cell, Corners);
 }
 
-TEST(PreviewCell, ATiffsThumbnailServesToo) {
-  // IFD0 says 400 x 300; IFD1 holds the JPEG thumbnail at the end of the file.
+// A TIFF of 400 x 300 whose IFD1 holds a 160 x 120 JPEG thumbnail; with profile, IFD0's ICC tag holds it at
+// the end of the file (the tag's type and count as given, 0 for the profile's own length).
+std::vector<uint8_t> TiffWithThumbnail(const std::vector<uint8_t>& profile = {}, uint16_t profile_type = 7,
+                                       uint32_t profile_count = 0) {
   const std::vector<uint8_t> thumbnail = Jpeg(160, 120, Quartered(160, 120));
   std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
-    PutLe(tiff, tag, 2), PutLe(tiff, type, 2), PutLe(tiff, 1, 4), PutLe(tiff, value, 4);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    PutLe(tiff, tag, 2), PutLe(tiff, type, 2), PutLe(tiff, count, 4), PutLe(tiff, value, 4);
   };
-  const uint32_t ifd1 = 8 + 2 + 2 * 12 + 4, data = ifd1 + 2 + 2 * 12 + 4;
-  PutLe(tiff, 2, 2), entry(256, 3, 400), entry(257, 3, 300), PutLe(tiff, ifd1, 4);
-  PutLe(tiff, 2, 2), entry(0x0201, 4, data), entry(0x0202, 4, static_cast<uint32_t>(thumbnail.size())), PutLe(tiff, 0, 4);
+  const uint32_t first_entries = profile.empty() ? 2 : 3;
+  const uint32_t ifd1 = 8 + 2 + first_entries * 12 + 4, data = ifd1 + 2 + 2 * 12 + 4;
+  const uint32_t profile_at = data + static_cast<uint32_t>(thumbnail.size());
+  PutLe(tiff, first_entries, 2), entry(256, 3, 1, 400), entry(257, 3, 1, 300);
+  if (!profile.empty())
+    entry(34675, profile_type, profile_count ? profile_count : static_cast<uint32_t>(profile.size()), profile_at);
+  PutLe(tiff, ifd1, 4);
+  PutLe(tiff, 2, 2), entry(0x0201, 4, 1, data), entry(0x0202, 4, 1, static_cast<uint32_t>(thumbnail.size()));
+  PutLe(tiff, 0, 4);
   tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+  tiff.insert(tiff.end(), profile.begin(), profile.end());
+  return tiff;
+}
+
+CellPixels TiffCell(const std::vector<uint8_t>& tiff) {
   ResetFakeFiles();
   FakeAddFile("D:\\scans\\page.tif", tiff);
   CellPixels cell;
   EXPECT_EQ(DecodePreviewCell("D:\\scans\\page.tif", ProbePictureFile("D:\\scans\\page.tif"), 140, &cell), 1);
-  ExpectCorners(cell, Corners);
+  return cell;
+}
+
+TEST(PreviewCell, ATiffsThumbnailServesToo) { ExpectCorners(TiffCell(TiffWithThumbnail()), Corners); }
+
+// The TIFF's ICC tag turns its thumbnail's samples: each is what Little CMS makes of the untagged cell's; a tag
+// that lies about its bytes or holds another type turns nothing.
+TEST(PreviewCell, ATiffsIccTagTurnsItsThumbnailsColours) {
+  const std::vector<uint8_t> profile = AdobeRgbProfile();
+  const CellPixels plain = TiffCell(TiffWithThumbnail());
+  const std::vector<uint8_t> wanted = SrgbOf(profile, plain.rgb.data(), static_cast<int>(plain.rgb.size() / 3), 3);
+  const CellPixels tagged = TiffCell(TiffWithThumbnail(profile));
+  ASSERT_EQ(tagged.rgb.size(), wanted.size());
+  int worst = 0, moved = 0;
+  for (size_t i = 0; i < wanted.size(); i++) {
+    worst = std::max(worst, std::abs(tagged.rgb[i] - wanted[i]));
+    moved = std::max(moved, std::abs(plain.rgb[i] - wanted[i]));
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_GE(moved, 10);
+  const uint32_t length = static_cast<uint32_t>(profile.size());
+  EXPECT_EQ(TiffCell(TiffWithThumbnail(profile, 7, length + 1)).rgb, plain.rgb);  // runs past the file
+  EXPECT_EQ(TiffCell(TiffWithThumbnail(profile, 7, length - 1)).rgb, plain.rgb);  // cut: refused by the check
+  EXPECT_EQ(TiffCell(TiffWithThumbnail(profile, 3, length / 2)).rgb, plain.rgb);  // SHORTs, not bytes
 }
 
 TEST(PreviewArea, DarkPicturesAreNoBars) {

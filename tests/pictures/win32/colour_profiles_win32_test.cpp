@@ -1,6 +1,7 @@
 // Colour profiles as the programs read them: a P3 JPEG through the linked libjpeg-turbo and Little CMS, and
 // the profiles the imaging component hands over (a PNG's compressed iCCP, a TIFF's ICC tag), each against
-// what Little CMS computes from the same picture untagged. A PNG's transparency is laid on after the turn.
+// what Little CMS computes from the same picture untagged; an untagged CMYK JPEG through the default CMYK
+// profile the programs carry. A PNG's transparency is laid on after the turn.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,30 @@ TEST_F(ColourProfilesWin32Test, TaggedPicturesShowWhatLittleCmsComputes) {
     EXPECT_GE(Worst(wanted, plain), 10);
     EXPECT_LE(Worst(Stored(c.tagged, c.name), wanted), 2);
   }
+}
+
+// A CMYK JPEG without a profile, through the default CMYK profile the program carries: at each quadrant's
+// centre what Little CMS makes of its inks, far from their plain inversion (the quadrants' own colours).
+TEST_F(ColourProfilesWin32Test, AnUntaggedCmykJpegIsTurnedThroughTheDefaultProfile) {
+  size_t length = 0;
+  const uint8_t* bytes = DefaultCmykProfile(&length);
+  const std::vector<uint8_t> fogra(bytes, bytes + length);
+  const JpegFixture cmyk = {"CMYK", 64, 48, FixtureCmyk, 1, 1, false, 0, false};
+  const std::vector<uint8_t> shown = Stored(MakeJpeg(cmyk), "cmyk.jpg");
+  ASSERT_EQ(shown.size(), static_cast<size_t>(cmyk.width) * cmyk.height * 3);
+  int moved = 0;
+  for (int q = 0; q < 4; q++) {
+    SCOPED_TRACE(q);
+    const QuadrantRgb c = Quadrants[q];
+    const uint8_t inks[4] = {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g),
+                             static_cast<uint8_t>(255 - c.b), 0};
+    const int x = q % 2 ? cmyk.width * 3 / 4 : cmyk.width / 4, y = q / 2 ? cmyk.height * 3 / 4 : cmyk.height / 4;
+    const size_t at = (static_cast<size_t>(cmyk.height - 1 - y) * cmyk.width + x) * 3;
+    const std::vector<uint8_t> seen(shown.begin() + at, shown.begin() + at + 3);
+    EXPECT_LE(Worst(seen, SrgbOf(fogra, inks, 1, 4)), 4);
+    moved = std::max(moved, Worst(seen, {c.r, c.g, c.b}));
+  }
+  EXPECT_GE(moved, 20);
 }
 
 // Half-transparent pixels: the colour turned first, then laid onto black at half its light.

@@ -1,6 +1,7 @@
 // The camera RAW fixtures through the static LibRaw the programs link (built with mingw-w64 from Debian's
 // source): DNG files with and without a preview decode upright at full size and at cell sizes, known by their
-// sensor's size, and cut, corrupt and lying files are refused cleanly.
+// sensor's size, a preview tagged Display P3 shows what Little CMS computes, and cut, corrupt and lying files are
+// refused cleanly.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ TEST_F(RawCodecWin32, EveryFixtureDecodesUprightAtFullSizeAndAtCellSizes) {
     ExpectRawFixtureDecodes(f, path.c_str());
     ExpectRawFixtureCells(f, path.c_str());
   }
+}
+
+TEST_F(RawCodecWin32, APreviewsOwnProfileTurnsItsColours) {
+  ExpectRawPreviewsProfileApplied([&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    return Add(name, bytes);
+  });
 }
 
 TEST_F(RawCodecWin32, CutCorruptAndLyingFilesAreRefusedOrDecodedAtTheirSize) {
