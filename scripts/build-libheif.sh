@@ -25,8 +25,9 @@ fi
 
 bash "$here/build-libde265.sh"
 bash "$here/build-dav1d.sh"
-# What the library was built against; a decoder of another version makes it stale.
-decoders="$(basename "$(bash "$here/build-libde265.sh" --prefix i686)")"
+# What the library was built against; a decoder of another version makes it stale (libde265's patch does not: it
+# changes none of the library's headers).
+decoders="$(basename "$(bash "$here/build-libde265.sh" --prefix i686)" | sed 's/-locks-.*//')"
 decoders+="+$(basename "$(bash "$here/build-dav1d.sh" --prefix i686)")"
 
 missing=()
