@@ -3,8 +3,8 @@
 # of the pinned version, compiled with the mingw-w64 toolchains for i686 and x86_64 as a static library with its
 # SSE code, without its tools (no player, no encoder front end, no SDL), and with its locks made slim
 # (scripts/patches/libde265-windows-locks.patch says why). The results are kept outside the tree, one folder
-# per version, architecture and patch, with the source package's licence texts in licenses/; a complete folder
-# is used as it is, so only a change of version or of the patch builds again.
+# per version and architecture, with the source package's licence texts in licenses/; a complete folder is used
+# as it is, so only a change of version or of the patch builds again.
 #
 #   bash scripts/build-libde265.sh                 build what is missing
 #   bash scripts/build-libde265.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
@@ -16,8 +16,9 @@ source "$(dirname "$0")/debian-source.sh"
 VERSION=1.0.11
 arches=(i686 x86_64)
 locks_patch="$(cd "$(dirname "$0")" && pwd)/patches/libde265-windows-locks.patch"
-patched="locks-$(sha256sum "$locks_patch" | cut -c 1-8)"
-prefix_of() { echo "$cache/libde265-$VERSION-$1-$patched"; }
+# Beside a folder's marker of the Debian revision, .patched names the patch it was built with.
+patched="locks-$(sha256sum "$locks_patch" | cut -c 1-12)"
+prefix_of() { echo "$cache/libde265-$VERSION-$1"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
@@ -26,7 +27,8 @@ fi
 
 missing=()
 for arch in "${arches[@]}"; do
-  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
+  prefix=$(prefix_of "$arch")
+  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.patched" 2>/dev/null)" = "$patched" ] || missing+=("$arch")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -55,6 +57,7 @@ build_one() {
   cmake --build "$build/out" -j "$(nproc)" > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
   cmake --install "$build/out" > "$build/install.log" 2>&1 || { tail -n 40 "$build/install.log" >&2; return 1; }
   install_licenses "$source_dir" "$prefix" COPYING
+  echo "$patched" > "$prefix/.patched"
   echo "$debian_version" > "$prefix/.complete"
   rm -rf "$build"
 }

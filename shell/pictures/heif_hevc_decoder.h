@@ -4,9 +4,11 @@
 // image with as many of libde265's workers as the codec asks.
 //
 // Why our own: the library's built-in decoder starts libde265 with exactly one worker thread, so every tile
-// hands its coding blocks to another thread and back; libde265's Windows build does that through kernel mutexes
-// and events, one server round trip each under Wine. A tile decoded on its own thread keeps only the progress
-// locks that libde265 takes whatever the thread count, and the tiles' threads run side by side instead.
+// hands its coding blocks to another thread and back, and the tiles are decoded one after another. A tile
+// decoded on its own thread keeps only the progress locks that libde265 takes whatever the thread count, and
+// the tiles' threads run side by side instead. (Those locks are slim reader/writer locks in the Windows build,
+// scripts/patches/libde265-windows-locks.patch: as kernel mutexes, each was a server round trip under Wine,
+// and the tiles' threads queued for the one server.)
 //
 // Tiles decoded ahead: a grid's tiles are decoded side by side before the library asks for them
 // (DecodeTilesAhead), and while a PreparedTilesScope stands on a thread, the decoder hands the library the
