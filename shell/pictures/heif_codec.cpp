@@ -12,9 +12,9 @@
 // HEVC is decoded by our own decoder of the library's plugin face (heif_hevc_decoder.h): libde265 on the
 // calling thread with no worker threads. A primary image that is a grid of HEVC tiles (as phones store their
 // photos) has its tiles decoded side by side first, each helper thread with its own decoder and its own share
-// of the tiles, read from the file's boxes (heif_grid_streams.h); the library then takes them, in place of
-// decoding them, as it assembles the grid on this thread, so that pasting, colours and transformations are
-// the library's own.
+// of the tiles, read from the file's boxes (heif_grid_streams.h), and turned there into the grid's colours by
+// the library itself; the library then takes them, in place of decoding them, as it assembles the grid on this
+// thread, so that colours, pasting and transformations are the library's own.
 //
 // Hostile files: the primary image's size and the grid's tiles (read from the file's own boxes) are checked
 // against the picture store before the library decodes a sample, the library's own size limit is set, and every

@@ -7,6 +7,8 @@
 #include <new>
 #include <thread>
 
+#include "shell/pictures/heif_tile_file.h"
+
 namespace {
 
 const heif_error Fine = {heif_error_Ok, heif_suberror_Unspecified, ""};
@@ -120,12 +122,41 @@ const heif_decoder_plugin OwnHevcDecoder = {
 
 constexpr int MostThreads = 8;
 
+// The tile decoded into decoded, turned by the library into the colours it pastes a grid's tiles in (RGB planes
+// at the tile's depth): the library decodes the tile as a file of its own, on this thread, taking decoded as
+// its picture, so the colours are turned by its own code with the tile's own description, as they would be
+// inside the grid. The grid's decode then only pastes it. decoded itself where that cannot be done.
+heif_image* InGridColours(const HevcStream& stream, heif_image* decoded) {
+  std::vector<uint8_t> file;
+  if (!TileAsFile(stream, &file)) return decoded;
+  heif_context* context = heif_context_alloc();
+  if (!context) return decoded;
+  heif_context_set_max_decoding_threads(context, 0);
+  heif_image_handle* handle = nullptr;
+  heif_image* turned = nullptr;
+  std::vector<PreparedTile> own = {PreparedTile{&stream, decoded}};
+  if (UseOwnHevcDecoder(context) &&
+      heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code == heif_error_Ok &&
+      heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
+    PreparedTilesScope serve(&own);
+    if (heif_decode_image(handle, &turned, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok)
+      turned = nullptr;
+  }
+  if (handle) heif_image_handle_release(handle);
+  heif_context_free(context);
+  // Not taken by the library (it decoded the stream itself, or failed first): still this thread's.
+  if (own[0].image && turned) heif_image_release(own[0].image);
+  return turned ? turned : own[0].image;
+}
+
 void DecodeShare(const std::vector<HevcStream>* streams, int first, int step, std::vector<PreparedTile>* tiles) {
   for (size_t i = static_cast<size_t>(first); i < streams->size(); i += static_cast<size_t>(step)) {
     PreparedTile& tile = (*tiles)[i];
     tile.stream = &(*streams)[i];
     if (DecodeHevcStream(tile.stream->bytes.data(), tile.stream->bytes.size(), &tile.image).code != heif_error_Ok)
       tile.image = nullptr;
+    else
+      tile.image = InGridColours(*tile.stream, tile.image);
   }
 }
 

@@ -12,8 +12,10 @@
 //
 // Tiles decoded ahead: a grid's tiles are decoded side by side before the library asks for them
 // (DecodeTilesAhead), and while a PreparedTilesScope stands on a thread, the decoder hands the library the
-// prepared image of a tile whose coded bytes are exactly those it is given instead of decoding them again. The
-// library still pastes the tiles, turns their colours and applies the transformations, as for any grid.
+// prepared image of a tile whose coded bytes are exactly those it is given instead of decoding them again. Each
+// tile's colours are turned ahead too, on its own thread, by the library itself decoding the tile as a file of
+// its own (heif_tile_file.h), into the RGB planes it pastes a grid's tiles in; the library then pastes the
+// tiles and applies the transformations as for any grid.
 #include <libheif/heif.h>
 
 #include <cstddef>
@@ -24,6 +26,12 @@
 // hvcC and then the item's data, every NAL unit behind a 4-byte big-endian length.
 struct HevcStream {
   std::vector<uint8_t> bytes;
+  // Where the item's own data begins in bytes, after the parameter sets.
+  size_t dataAt = 0;
+  // The item's properties as the file holds them (whole boxes, in its association order) and whether each is
+  // essential: with the data, what it takes to make the item a file of its own (heif_tile_file.h).
+  std::vector<uint8_t> properties;
+  std::vector<uint8_t> essential;
 };
 
 // The stream decoded into *out (YCbCr or monochrome planes at the stream's depth, the stream's colour
@@ -41,7 +49,8 @@ struct PreparedTile {
 };
 
 // streams decoded side by side into tiles (the same count, in order), on at most `threads` threads of which the
-// calling one is the first; each thread decodes its own share and writes only its own tiles' places.
+// calling one is the first; each thread decodes its own share and writes only its own tiles' places. A tile is
+// in the grid's RGB planes where its stream brings its properties, else in the stream's own YCbCr.
 void DecodeTilesAhead(const std::vector<HevcStream>& streams, int threads, std::vector<PreparedTile>* tiles);
 
 // Frees the images of tiles that were not handed over.

@@ -17,12 +17,15 @@
 
 namespace {
 
-enum class Path { Library, OwnDecoder, TilesAhead };
+// TilesAheadSomeInYCbCr: every other tile without its properties, so that it cannot be made a file of its own
+// and is handed over as decoded, for the library to turn its colours.
+enum class Path { Library, OwnDecoder, TilesAhead, TilesAheadSomeInYCbCr };
 
 // The primary image as the library gives it, RGB interleaved rows without padding (empty when it fails); for
-// TilesAhead, *handed_over says how many tiles the library took from those decoded ahead.
+// the tiles ahead, *handed_over says how many tiles the library took from those decoded ahead, and
+// *in_grid_colours how many of them were already in the colours the library pastes a grid's tiles in.
 std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, int* handed_over = nullptr,
-                                   size_t* tiles = nullptr) {
+                                   size_t* tiles = nullptr, int* in_grid_colours = nullptr) {
   std::vector<uint8_t> pixels;
   heif_context* context = heif_context_alloc();
   heif_context_set_max_decoding_threads(context, 0);
@@ -33,10 +36,18 @@ std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, 
   heif_image* image = nullptr;
   std::vector<HevcStream> streams;
   std::vector<PreparedTile> prepared;
-  if (path == Path::TilesAhead) {
+  if (path == Path::TilesAhead || path == Path::TilesAheadSomeInYCbCr) {
     EXPECT_EQ(ReadGridStreams(file.data(), static_cast<int64_t>(file.size()), &streams), GridStreamsRead);
+    for (size_t i = 1; path == Path::TilesAheadSomeInYCbCr && i < streams.size(); i += 2) {
+      streams[i].properties.clear();
+      streams[i].essential.clear();
+    }
     DecodeTilesAhead(streams, 4, &prepared);
     if (tiles) *tiles = streams.size();
+    for (const PreparedTile& tile : prepared)
+      if (in_grid_colours && tile.image && heif_image_get_colorspace(tile.image) == heif_colorspace_RGB &&
+          heif_image_get_chroma_format(tile.image) == heif_chroma_444)
+        ++*in_grid_colours;
   }
   if (heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code == heif_error_Ok &&
       heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
@@ -76,12 +87,20 @@ TEST(HeifTiles, TilesDecodedSideBySideGiveTheLibrarysOwnPixelsTurnedAndMirroredG
     ASSERT_FALSE(library.empty());
     // Our HEVC decoder, one tile after the other, and then every tile decoded ahead on four threads.
     EXPECT_TRUE(LibraryPixels(file, Path::OwnDecoder) == library);
-    int handed_over = 0;
+    int handed_over = 0, in_grid_colours = 0;
     size_t tiles = 0;
-    EXPECT_TRUE(LibraryPixels(file, Path::TilesAhead, &handed_over, &tiles) == library);
-    // Every tile came from those decoded ahead: the streams read from the boxes are the library's own bytes.
+    EXPECT_TRUE(LibraryPixels(file, Path::TilesAhead, &handed_over, &tiles, &in_grid_colours) == library);
+    // Every tile came from those decoded ahead (the streams read from the boxes are the library's own bytes),
+    // its colours already turned by the library on the tile's own thread.
     EXPECT_EQ(tiles, std::string(f->name).rfind("grid", 0) == 0 ? 4u : 1u);
     EXPECT_EQ(handed_over, static_cast<int>(tiles));
+    EXPECT_EQ(in_grid_colours, static_cast<int>(tiles));
+    // A grid of both kinds of tiles, those the library turns as it pastes them among those turned ahead.
+    if (tiles < 2) continue;
+    handed_over = in_grid_colours = 0;
+    EXPECT_TRUE(LibraryPixels(file, Path::TilesAheadSomeInYCbCr, &handed_over, &tiles, &in_grid_colours) == library);
+    EXPECT_EQ(handed_over, static_cast<int>(tiles));
+    EXPECT_EQ(in_grid_colours, static_cast<int>(tiles / 2));
   }
 }
 
