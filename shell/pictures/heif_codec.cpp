@@ -32,6 +32,7 @@
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/heif_grid_streams.h"
 #include "shell/pictures/heif_hevc_decoder.h"
+#include "shell/pictures/heif_rgb_planes.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
@@ -137,6 +138,38 @@ heif_image_handle* ThumbnailFor(heif_image_handle* primary, int32_t needed_longe
   return best;
 }
 
+// The threads a picture's tiles are decoded on and its planes laid out by: the processors, at most 8 (beyond
+// that a 12-megapixel photo's 48 tiles gain little and the 32-bit process's address space pays for every
+// thread's stack).
+int HeifTileThreads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
+}
+
+// The library's 8-bit RGB planes of an opaque picture as B, G, R, x, its colours left to the caller.
+CodecOutcome FromPlanes(const heif_image* image, const PictureProfile& colour, DecodedBuffer* out) {
+  const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+  const uint8_t* planes[3];
+  int strides[3];
+  const int width = heif_image_get_width(image, heif_channel_R);
+  const int height = heif_image_get_height(image, heif_channel_R);
+  if (!PictureFitsStore(width, height)) return CodecPassed;
+  for (int c = 0; c < 3; c++) {
+    planes[c] = heif_image_get_plane_readonly(image, channels[c], &strides[c]);
+    if (!planes[c] || heif_image_get_bits_per_pixel_range(image, channels[c]) != 8 || strides[c] < width ||
+        heif_image_get_width(image, channels[c]) != width || heif_image_get_height(image, channels[c]) != height)
+      return CodecPassed;
+  }
+  uint8_t* pixels = ReservePixels(width, height, out);
+  if (!pixels) return CodecPassed;
+  out->width = width;
+  out->height = height;
+  const RgbPlanes rgb = {planes[0], planes[1], planes[2], strides[0], strides[1], strides[2], width, height};
+  PlanesToBgrx(rgb, HeifTileThreads(), pixels);
+  AttachPictureProfile(colour, out);
+  return CodecDecoded;
+}
+
 // The image of handle as B, G, R, x into the room the caller keeps, bottom row first, alpha laid onto black.
 // Its colours are turned into the display's as its colr property asks: a picture with alpha here, before the
 // alpha is laid on; any other by the caller, after its own reduction. A thumbnail item that says nothing of
@@ -150,12 +183,16 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   heif_decoding_options* options = heif_decoding_options_alloc();
   if (!options) return CodecPassed;
   options->convert_hdr_to_8bit = 1;  // 10- and 12-bit samples come out as 8 bits
+  // An opaque 8-bit picture is taken as the library's RGB planes, which it would only interleave (the planes of
+  // deeper samples it keeps as they are, whatever the option says).
+  const bool planar = !alpha && heif_image_handle_get_luma_bits_per_pixel(handle) == 8;
   ImageHolder image;
-  const heif_error decoded = heif_decode_image(handle, &image.image, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               options);
+  const heif_error decoded = heif_decode_image(
+      handle, &image.image, heif_colorspace_RGB,
+      planar ? heif_chroma_444 : alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
   heif_decoding_options_free(options);
   if (!Ok(decoded) || !image.image) return CodecPassed;
+  if (planar) return FromPlanes(image.image, colour, out);
   const int width = heif_image_get_width(image.image, heif_channel_interleaved);
   const int height = heif_image_get_height(image.image, heif_channel_interleaved);
   int stride = 0;
@@ -203,13 +240,6 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   }
   if (!turn) AttachPictureProfile(colour, out);
   return CodecDecoded;
-}
-
-// The threads a grid's tiles are decoded on: the processors, at most 8 (beyond that a 12-megapixel photo's 48
-// tiles gain little and the 32-bit process's address space pays for every thread's stack).
-int HeifTileThreads() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
 }
 
 CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, DecodedBuffer* out) {
