@@ -1,9 +1,10 @@
 // libheif as a codec of the seam (picture_codecs.h) for the whole HEIF family: HEIC through libde265, AVIF
 // (and an AVIF sequence's first image, which writers also store as the primary item) through dav1d. What is
 // decoded is the primary image, a grid of tiles put together by the library, with its alpha, at 8 or 10 bits,
-// converted by the library to 8-bit interleaved samples and laid onto black here. The library also applies the
-// image's transformations (clean aperture, rotation, mirror) in the order the file lists them, so the kind table
-// records no orientation for the family and the caller turns nothing again.
+// converted by the library to 8-bit samples (an opaque 8-bit picture as its RGB planes, heif_rgb_planes.h; any
+// other interleaved) and laid onto black here. The library also applies the image's transformations (clean
+// aperture, rotation, mirror) in the order the file lists them, so the kind table records no orientation for
+// the family and the caller turns nothing again.
 //
 // A cell is decoded from the file's thumbnail item instead when that item, upright, is at least as large along
 // its longer side as the cell samples; the store (the large preview, the status bar's size) always gets the
