@@ -315,11 +315,12 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
 
 // The peak of a decode, per pixel: while the HEVC or AV1 decoder hands its picture over, its own planes and the
 // library's copy (at worst three planes of 16-bit samples each: 6 + 6 bytes); later the library's planes and its
-// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). A grid's tiles
-// decoded ahead hold at most 6 more while the library's 6 of planes fill, and are gone before its copy is made,
-// so the tile threads raise no peak: the page's budget still lets two photos of 12 megapixels decode at once,
-// each on all the processors. Of the thumbnail
-// where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
+// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4; an opaque 8-bit
+// picture skips the copy: its planes and the room, 3 + 4). A grid's tiles decoded ahead, in the library's RGB
+// planes, hold at most 6 more while the library's 6 of planes fill (each is freed as it is pasted), and are gone
+// before its copy is made, so the tile threads raise no peak: the page's budget still lets two photos of 12
+// megapixels decode at once, each on all the processors. Of the thumbnail where a cell is decoded from it (an
+// estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
   constexpr int64_t BytesPerPixel = 12;
   if (needed_longer > 0 && claim.thumbnailLonger >= needed_longer)
