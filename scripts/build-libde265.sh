@@ -32,7 +32,7 @@ for arch in "${arches[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source; do
+for tool in cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source patch; do
   command -v "$tool" >/dev/null || { echo "build-libde265: $tool is missing (make deps)" >&2; exit 1; }
 done
 debian_version=$(debian_source_version libde265 "$VERSION")
