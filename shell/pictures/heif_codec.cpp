@@ -293,7 +293,11 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
     // than starting them would.
     const bool lone = !thumbnail.handle && !(tiled == GridStreamsRead && streams.size() > 1) &&
                       static_cast<int64_t>(primary_width) * primary_height >= (1 << 20);
-    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0);
+    // Its colours turned in bands on as many threads, when nothing but the image is decoded under the scope.
+    LoneImageColours colours;
+    const bool in_bands =
+        lone && !heif_image_handle_has_alpha_channel(primary.handle) && LoneImageColoursOf(primary.handle, &colours);
+    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0, in_bands ? &colours : nullptr);
     outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
   }
   ReleasePreparedTiles(&prepared);

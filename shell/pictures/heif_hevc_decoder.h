@@ -56,13 +56,31 @@ void DecodeTilesAhead(const std::vector<HevcStream>& streams, int threads, std::
 // Frees the images of tiles that were not handed over.
 void ReleasePreparedTiles(std::vector<PreparedTile>* tiles);
 
+// The colour description of a lone image's item (its colr nclx property, when it has one), which the decoder
+// needs to have the library turn the image's colours in bands on several threads as it would on one.
+struct LoneImageColours {
+  bool hasNclx = false;
+  uint16_t primaries = 0, transfer = 0, matrix = 0;
+  bool fullRange = false;
+};
+
+// handle's own nclx property as the library reads it (none is fine); false for one it cannot hand back whole.
+bool LoneImageColoursOf(heif_image_handle* handle, LoneImageColours* colours);
+
 // While it stands, the decoder serves tiles' images on this thread (the codec's, on which the library decodes
 // with its tile threads off). An image that is no prepared tile is decoded with lone_workers of libde265's
-// worker threads. Counts how many tiles it handed over, for the tests.
+// worker threads; with colours given, it is the scope's only image other than tiles (no alpha or other
+// auxiliary image is decoded under it), and its colours are turned into the library's RGB planes by the
+// library itself in bands of rows, each on its own thread (as a tile's are, heif_tile_file.h). Counts how many
+// tiles it handed over, for the tests.
 class PreparedTilesScope {
  public:
-  explicit PreparedTilesScope(std::vector<PreparedTile>* tiles, int lone_workers = 0);
+  explicit PreparedTilesScope(std::vector<PreparedTile>* tiles, int lone_workers = 0,
+                              const LoneImageColours* colours = nullptr);
   int loneWorkers() const { return loneWorkers_; }
+  const LoneImageColours* loneColours() const { return loneColours_; }
+  int bandsTurned() const { return bandsTurned_; }
+  void countBands(int bands) { bandsTurned_ += bands; }
   ~PreparedTilesScope();
   PreparedTilesScope(const PreparedTilesScope&) = delete;
   PreparedTilesScope& operator=(const PreparedTilesScope&) = delete;
@@ -74,6 +92,8 @@ class PreparedTilesScope {
   PreparedTilesScope* previous_;
   int handedOver_ = 0;
   int loneWorkers_ = 0;
+  const LoneImageColours* loneColours_ = nullptr;
+  int bandsTurned_ = 0;
 };
 
 // The prepared image whose stream is exactly bytes, taken from the scope standing on this thread; null for none.
