@@ -323,7 +323,9 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
 // picture skips the copy: its planes and the room, 3 + 4). A grid's tiles decoded ahead, in the library's RGB
 // planes, hold at most 6 more while the library's 6 of planes fill (each is freed as it is pasted), and are gone
 // before its copy is made, so the tile threads raise no peak: the page's budget still lets two photos of 12
-// megapixels decode at once, each on all the processors. Of the thumbnail where a cell is decoded from it (an
+// megapixels decode at once, each on all the processors. A lone 8-bit image whose colours are turned in bands
+// holds, while they are, its planes, their copies in bands, the bands' RGB planes and the whole RGB planes
+// (1.5 + 1.5 + 3 + 3 in 4:2:0). Of the thumbnail where a cell is decoded from it (an
 // estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
   constexpr int64_t BytesPerPixel = 12;

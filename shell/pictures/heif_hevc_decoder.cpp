@@ -291,7 +291,9 @@ heif_image* InBandsOfGridColours(heif_image* decoded, const LoneImageColours& co
   if (threads > MostThreads) threads = MostThreads;
   // Bands of an even number of rows, so that each starts on a row of its own chroma.
   const int band_rows = ((height + threads - 1) / threads + 1) & ~1;
-  if (band_rows <= 0 || band_rows >= height || width <= 0 || depth < 8) return decoded;
+  // 8-bit samples only: all bands at once hold a copy of the picture and its RGB planes beside the picture and
+  // the whole RGB planes, which at 16 bits a sample would pass the decode's estimate (HeifWorkBytes).
+  if (band_rows <= 0 || band_rows >= height || width <= 0 || depth != 8) return decoded;
   heif_image* whole = nullptr;
   if (heif_image_create(width, height, heif_colorspace_RGB, heif_chroma_444, &whole).code != heif_error_Ok)
     return decoded;

@@ -70,8 +70,8 @@ bool LoneImageColoursOf(heif_image_handle* handle, LoneImageColours* colours);
 // While it stands, the decoder serves tiles' images on this thread (the codec's, on which the library decodes
 // with its tile threads off). An image that is no prepared tile is decoded with lone_workers of libde265's
 // worker threads; with colours given, it is the scope's only image other than tiles (no alpha or other
-// auxiliary image is decoded under it), and its colours are turned into the library's RGB planes by the
-// library itself in bands of rows, each on its own thread (as a tile's are, heif_tile_file.h). Counts how many
+// auxiliary image is decoded under it), and its colours, of 8-bit samples, are turned into the library's RGB
+// planes by the library itself in bands of rows, each on its own thread (as a tile's are, heif_tile_file.h). Counts how many
 // tiles it handed over, for the tests.
 class PreparedTilesScope {
  public:

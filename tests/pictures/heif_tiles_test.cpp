@@ -138,7 +138,8 @@ TEST(HeifTiles, ALoneImagesColoursTurnedInBandsAreTheLibrarysOwn) {
       ASSERT_FALSE(library.empty());
       int bands = 0;
       EXPECT_TRUE(LibraryPixels(file, Path::LoneInBands, nullptr, nullptr, nullptr, &bands) == library);
-      EXPECT_EQ(bands, 4);
+      // Deeper samples are left to the library: their bands would hold more than the decode's estimate.
+      EXPECT_EQ(bands, std::string(f->name).rfind("d10", 0) == 0 ? 0 : 4);
       if (!bt709_limited) {
         as_written = library;
       } else {
