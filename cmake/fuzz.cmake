@@ -10,16 +10,13 @@ endif()
 # script's architecture "fuzz" (scripts/debian-source.sh: the coverage and sanitizer flags of this build), and
 # the packaged library's target, which the plain native build links, is pointed at those archives instead.
 # The script runs here, at configure time; it returns at once when its folder for these flags is complete.
-#   use_instrumented_library(<packaged target> <script under scripts/> <archives under the prefix, in link order>)
-# The packaged target must be an INTERFACE library (pkg_check_modules' IMPORTED_TARGET, or a wrapper such as
-# jpeg_turbo): its link libraries are replaced and its include folder goes first.
+#   use_instrumented_library(<packaged target> <script under scripts/> <archives under its prefix>
+#                            [<another script> <archives under that one's prefix>]...)
+# in link order; a library whose archive needs others' (libheif's decoders) names their scripts after it. The
+# packaged target must be an INTERFACE library (pkg_check_modules' IMPORTED_TARGET, or a wrapper such as
+# jpeg_turbo): its link libraries are replaced and its include folders go first.
 find_package(Threads REQUIRED)
-function(use_instrumented_library packaged script)
-  get_target_property(kind ${packaged} TYPE)
-  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
-    message(FATAL_ERROR "${packaged} is a ${kind}: link the packaged library through an INTERFACE target")
-  endif()
-  string(TIMESTAMP started "%s")
+function(build_instrumented_library script prefix_variable)
   execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/${script} --prefix fuzz
                   OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
   # Held while building: another worktree's fuzz build configuring at the same time waits, then finds the
@@ -30,12 +27,28 @@ function(use_instrumented_library packaged script)
   if(NOT built EQUAL 0 OR NOT EXISTS ${prefix}/.complete)
     message(FATAL_ERROR "scripts/${script} fuzz did not build the instrumented library (${prefix})")
   endif()
+  set(${prefix_variable} ${prefix} PARENT_SCOPE)
+endfunction()
+
+function(use_instrumented_library packaged)
+  get_target_property(kind ${packaged} TYPE)
+  if(NOT kind STREQUAL "INTERFACE_LIBRARY")
+    message(FATAL_ERROR "${packaged} is a ${kind}: link the packaged library through an INTERFACE target")
+  endif()
+  string(TIMESTAMP started "%s")
   set(archives "")
-  foreach(archive ${ARGN})
-    if(NOT EXISTS ${prefix}/${archive})
-      message(FATAL_ERROR "${prefix} holds no ${archive}")
+  set(includes "")
+  set(prefixes "")
+  foreach(item ${ARGN})
+    if(item MATCHES "[.]sh$")
+      build_instrumented_library(${item} prefix)
+      list(APPEND includes ${prefix}/include)
+      list(APPEND prefixes ${prefix})
+    elseif(NOT EXISTS ${prefix}/${item})
+      message(FATAL_ERROR "${prefix} holds no ${item}")
+    else()
+      list(APPEND archives ${prefix}/${item})
     endif()
-    list(APPEND archives ${prefix}/${archive})
   endforeach()
   get_target_property(packaged_libraries ${packaged} INTERFACE_LINK_LIBRARIES)
   if(packaged_libraries)
@@ -47,25 +60,77 @@ function(use_instrumented_library packaged script)
   endif()
   set_target_properties(${packaged} PROPERTIES
     INTERFACE_LINK_LIBRARIES "${archives};Threads::Threads"
-    INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include;${packaged_includes}"
+    INTERFACE_INCLUDE_DIRECTORIES "${includes};${packaged_includes}"
     INTERFACE_LINK_DIRECTORIES ""
     INTERFACE_LINK_OPTIONS ""
     INTERFACE_COMPILE_OPTIONS "")
   string(TIMESTAMP finished "%s")
   math(EXPR seconds "${finished} - ${started}")
-  message(STATUS "fuzz: ${packaged} -> ${prefix} (${seconds} s)")
+  string(REPLACE ";" ", " prefixes "${prefixes}")
+  message(STATUS "fuzz: ${packaged} -> ${prefixes} (${seconds} s)")
 endfunction()
 
-use_instrumented_library(jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a)
-use_instrumented_library(PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a)
-use_instrumented_library(PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a)
-# LibRaw's instrumented build finds a stack-buffer-overflow in the pinned 0.20.2 within seconds of the DNG seeds
-# (a header line read past its buffer: strchr in LibRaw::parse_rollei, src/metadata/misc_parsers.cpp). Until
-# that is dealt with, the fuzz build links the packaged LibRaw unless asked, so that make test's smoke run does
-# not fail on a known fault of the library's.
-option(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW "The fuzz targets link the instrumented LibRaw" OFF)
-if(VARNHOLT_FUZZ_INSTRUMENTED_LIBRAW)
-  use_instrumented_library(PkgConfig::LIBRAW build-libraw.sh lib/libraw.a)
+# The comparison the instrumented builds are judged by (the edges a target reaches in the same time with the
+# packaged libraries and with these): configure a build folder with -DVARNHOLT_FUZZ_INSTRUMENTED=OFF.
+option(VARNHOLT_FUZZ_INSTRUMENTED "The fuzz targets link the libraries they drive instrumented" ON)
+
+# The scripts a library's line names, each built side by side with the others before any line is linked, so
+# that a new machine waits for the longest build rather than for all of them in turn. A script another one
+# builds first (libheif's builds its decoders) is left to that one; each under its own lock, as below.
+function(build_instrumented_libraries_side_by_side)
+  set(scripts "")
+  set(named "")
+  foreach(line ${ARGN})
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(FILTER words INCLUDE REGEX "[.]sh$")
+    list(GET words 0 first)
+    if(NOT first IN_LIST named)
+      list(APPEND scripts ${first})
+    endif()
+    list(APPEND named ${words})
+  endforeach()
+  set(logs ${CMAKE_BINARY_DIR}/instrumented-libraries)
+  file(MAKE_DIRECTORY ${logs})
+  string(TIMESTAMP started "%s")
+  execute_process(COMMAND bash -c [=[
+    root=$1 logs=$2
+    shift 2
+    pids=()
+    for script in "$@"; do
+      prefix=$(bash "$root/scripts/$script" --prefix fuzz)
+      mkdir -p "$(dirname "$prefix")"
+      flock "$prefix.lock" bash "$root/scripts/$script" fuzz >"$logs/$script.log" 2>&1 &
+      pids+=($!)
+    done
+    status=0
+    for i in "${!pids[@]}"; do
+      wait "${pids[$i]}" || { echo "scripts/${@:$((i + 1)):1} fuzz failed" >&2; status=1; }
+      cat "$logs/${@:$((i + 1)):1}.log"
+    done
+    exit $status]=] build-side-by-side ${CMAKE_SOURCE_DIR} ${logs} ${scripts} RESULT_VARIABLE built)
+  if(NOT built EQUAL 0)
+    message(FATAL_ERROR "the instrumented libraries did not build (logs in ${logs})")
+  endif()
+  string(TIMESTAMP finished "%s")
+  math(EXPR seconds "${finished} - ${started}")
+  message(STATUS "fuzz: the instrumented libraries ready in ${seconds} s")
+endfunction()
+
+if(VARNHOLT_FUZZ_INSTRUMENTED)
+  set(instrumented_libraries
+    "jpeg_turbo build-libjpeg-turbo.sh lib/libjpeg.a"
+    "PkgConfig::WEBP build-libwebp.sh lib/libwebpdemux.a lib/libwebpdecoder.a"
+    "PkgConfig::LCMS2 build-lcms2.sh lib/liblcms2.a"
+    "PkgConfig::LIBRAW build-libraw.sh lib/libraw.a"
+    # libheif with the two decoders built into it; our own HEVC decoder (heif_hevc_decoder.cpp) calls
+    # libde265 itself, the same instrumented archive.
+    "PkgConfig::HEIF build-libheif.sh lib/libheif.a build-libde265.sh lib/libde265.a build-dav1d.sh lib/libdav1d.a"
+    "PkgConfig::DE265 build-libde265.sh lib/libde265.a")
+  build_instrumented_libraries_side_by_side(${instrumented_libraries})
+  foreach(line ${instrumented_libraries})
+    separate_arguments(words UNIX_COMMAND "${line}")
+    use_instrumented_library(${words})
+  endforeach()
 endif()
 
 # Another packaged library may name a replaced one among its own links (Debian's libraw_r names liblcms2): that

@@ -10,6 +10,7 @@
 
 #include "fuzz/fuzzed_file.h"
 #include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/picture_orientation.h"
 
 namespace {
@@ -26,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> copy(data, data + size);
   FuzzedFile file(copy.data(), copy.size());
   // 1. The reader.
-  int32_t orientation = ReadPictureOrientation(file);
+  int32_t orientation = ProbePicture(file).orientation;
   Require(orientation >= 1 && orientation <= 8, "the orientation is a value of the tag");
   Require(file.reads <= static_cast<int>(size / 1024) + 8, "the reader reads through its window");
-  Require(ReadPictureOrientation(file) == orientation, "the same file gives the same orientation");
+  Require(ProbePicture(file).orientation == orientation, "the same file gives the same orientation");
 
   // 2. Turning there and back, on a picture of up to 150 x 150 pixels sized by the input's last two bytes
   //    (the copy works in tiles of 64 x 64, so sizes run past two tile edges).

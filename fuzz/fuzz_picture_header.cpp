@@ -9,7 +9,8 @@
 
 #include "fuzz/fuzzed_file.h"
 #include "shell/pictures/picture_header.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_kinds.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClaimedSize second = ReadClaimedSize(file);
   Require(first.known == second.known && first.width == second.width && first.height == second.height,
           "the same file gives the same claim");
-  int refused = ClaimsMoreThanStore(file);
+  int refused = ClaimsMoreThanStore(ProbePicture(file));
   // Sides reach 2^32 - 1; in long double their product is exact enough to compare with 10^8.
   bool over = first.known && first.width > 0 && first.height > 0 &&
               static_cast<long double>(first.width) * first.height > PictureStorePixels;

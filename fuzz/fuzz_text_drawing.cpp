@@ -8,7 +8,7 @@
 //   of the limit is drawn whole, and the widest glyph with its empty column is 8 columns);
 // - the plain variants write no identifier, and the ink is never anything but the colour asked for;
 // - the text is read as UTF-8 letters: unclipped, the ink and the clickable strip lie within the text's
-//   width (TextWidth, which walks the letters on its own), and the strip covers every column of it;
+//   width (TextWidth below, which walks the letters on its own), and the strip covers every column of it;
 // - the TextBuffer's cut at 255 bytes keeps a prefix that ends on a letter's boundary: what it leaves out
 //   begins with a letter that did not fit whole, or with a lead byte among the last three.
 //
@@ -26,6 +26,7 @@
 
 #include "common/utf8.h"
 #include "shell/app/app_state.h"
+#include "shell/render/glyph_table.h"
 #include "shell/render/text.h"
 
 namespace {
@@ -34,6 +35,21 @@ void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property violated: %s\n", what);
   std::abort();
+}
+
+// The width of a terminated text as drawn, from the font alone: each letter advances by its glyph's width
+// plus one, and a byte outside well-formed UTF-8 is a stray byte's glyph of its own.
+int64_t TextWidth(const char* text) {
+  const Font& font = ShellFont();
+  const char* const end = text + std::strlen(text);
+  int64_t width = 0;
+  for (const char* c = text; c < end;) {
+    uint32_t code_point;
+    const int bytes = DecodeUtf8(c, end, &code_point);
+    width += (bytes > 0 ? font.ForLetter(code_point) : font.ForStrayByte()).width + 1;
+    c += bytes > 0 ? bytes : 1;
+  }
+  return width;
 }
 
 constexpr int MaxSide = 96;   // small frames keep each run fast; the edges are what matter

@@ -8,7 +8,7 @@
 #include "shell/library/fake/fake_files.h"
 #include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/exif_orientation.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 inline void CheckCodecOnBytes(const uint8_t* data, size_t size, const char* path) {
   FakeAddFile(path, std::vector<uint8_t>(data, data + size));

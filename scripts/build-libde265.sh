@@ -2,33 +2,42 @@
 # Builds libde265, the HEVC decoder libheif decodes HEIC with, for the Windows programs: Debian's source package
 # of the pinned version, compiled with the mingw-w64 toolchains for i686 and x86_64 as a static library with its
 # SSE code, without its tools (no player, no encoder front end, no SDL), and with its locks made slim
-# (scripts/patches/libde265-windows-locks.patch says why). The results are kept outside the tree, one folder
-# per version and architecture, with the source package's licence texts in licenses/; a complete folder is used
-# as it is, so only a change of version or of the patch builds again.
+# (scripts/patches/libde265-windows-locks.patch says why; it changes only the Windows code). The results are kept
+# outside the tree, one folder per version and architecture, with the source package's licence texts in
+# licenses/; a complete folder is used as it is, so only a change of version or of the patch builds again.
 #
 #   bash scripts/build-libde265.sh                 build what is missing
-#   bash scripts/build-libde265.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libde265.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-libde265.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's libheif-dev, which brings its own libde265.
+# The native build uses Debian's libde265, which libheif-dev brings; the fuzz targets link the architecture
+# "fuzz", this source instrumented (scripts/debian-source.sh). Its SSE code is intrinsics in C++, which the
+# sanitizers see, so every architecture keeps it.
 set -euo pipefail
 source "$(dirname "$0")/debian-source.sh"
 
 VERSION=1.0.11
-arches=(i686 x86_64)
+# libde265 1.0.11 shifts by a hostile stream's values unchecked (slice.cc, a shift of 35 in a 32-bit int within a
+# few minutes of the HEIC seeds): in this library UBSan reports such a place and lets the run go on, as for LibRaw
+# and Little CMS, so that the fuzzer gets past them to the memory errors, which AddressSanitizer still stops at.
+fuzz_cflags+=" -fsanitize-recover=undefined"
+prefix_of() { echo "$cache/libde265-$VERSION-$(arch_folder "$1")"; }
 locks_patch="$(cd "$(dirname "$0")" && pwd)/patches/libde265-windows-locks.patch"
-# Beside a folder's marker of the Debian revision, .patched names the patch it was built with.
+# Beside a Windows folder's marker of the Debian revision, .patched names the patch it was built with.
 patched="locks-$(sha256sum "$locks_patch" | cut -c 1-12)"
-prefix_of() { echo "$cache/libde265-$VERSION-$1"; }
+patched_of() { [ "$1" = fuzz ] || echo "$patched"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
 missing=()
 for arch in "${arches[@]}"; do
   prefix=$(prefix_of "$arch")
-  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.patched" 2>/dev/null)" = "$patched" ] || missing+=("$arch")
+  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.patched" 2>/dev/null)" = "$(patched_of "$arch")" ] ||
+    missing+=("$arch")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -39,17 +48,20 @@ debian_version=$(debian_source_version libde265 "$VERSION")
 source_dir=$(debian_source_dir libde265 "$VERSION" "$debian_version")
 
 build_one() {
-  local arch=$1 prefix build
+  local arch=$1 prefix build source="$source_dir"
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libde265-$VERSION-$arch"
+  build="$cache/build/libde265-$VERSION-$(arch_folder "$arch")"
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  # The patch goes onto a copy: the unpacked source stays Debian's for every other build.
-  cp -a "$source_dir" "$build/source"
-  patch -d "$build/source" -p1 --quiet < "$locks_patch" || { echo "build-libde265: the patch failed" >&2; return 1; }
-  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
-  echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
-  cmake -S "$build/source" -B "$build/out" -G "Unix Makefiles" \
+  # The Windows builds' patch goes onto a copy: the unpacked source stays Debian's for every other build.
+  if [ "$arch" != fuzz ]; then
+    source="$build/source"
+    cp -a "$source_dir" "$source"
+    patch -d "$source" -p1 --quiet < "$locks_patch" || { echo "build-libde265: the patch failed" >&2; return 1; }
+  fi
+  write_toolchain "$arch" "$build/toolchain.cmake"
+  [ "$arch" = fuzz ] || echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
+  cmake -S "$source" -B "$build/out" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DENABLE_SDL=OFF \
     -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF \
@@ -57,7 +69,7 @@ build_one() {
   cmake --build "$build/out" -j "$(nproc)" > "$build/build.log" 2>&1 || { tail -n 40 "$build/build.log" >&2; return 1; }
   cmake --install "$build/out" > "$build/install.log" 2>&1 || { tail -n 40 "$build/install.log" >&2; return 1; }
   install_licenses "$source_dir" "$prefix" COPYING
-  echo "$patched" > "$prefix/.patched"
+  patched_of "$arch" > "$prefix/.patched"
   echo "$debian_version" > "$prefix/.complete"
   rm -rf "$build"
 }

@@ -7,33 +7,44 @@
 # complete folder is used as it is, so only a change of version (its own or a decoder's) builds again.
 #
 #   bash scripts/build-libheif.sh                 build what is missing
-#   bash scripts/build-libheif.sh --prefix ARCH   print the folder of ARCH (i686 or x86_64)
+#   bash scripts/build-libheif.sh fuzz            build what is missing of the named architectures
+#   bash scripts/build-libheif.sh --prefix ARCH   print the folder of ARCH (i686, x86_64 or fuzz)
 #
-# The native build uses Debian's libheif-dev of the same version.
+# The native build uses Debian's libheif-dev of the same version; the fuzz targets link the architecture
+# "fuzz", this source and its two decoders instrumented (scripts/debian-source.sh).
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/debian-source.sh"
 
 VERSION=1.15.1
-arches=(i686 x86_64)
-prefix_of() { echo "$cache/libheif-$VERSION-$1"; }
+# libheif 1.15.1 reads an empty box's payload with memcpy from a null vector's data (size 0, so nothing is
+# read; libheif/bitstream.cc), which UBSan's nonnull-attribute check reports on the first seed. Only that check is
+# left out, only here.
+fuzz_cflags+=" -fno-sanitize=nonnull-attribute"
+prefix_of() { echo "$cache/libheif-$VERSION-$(arch_folder "$1")"; }
 
 if [ "${1:-}" = "--prefix" ]; then
   prefix_of "$2"
   exit 0
 fi
+read -r -a arches <<<"$(build_arches "$@")"
 
-bash "$here/build-libde265.sh"
-bash "$here/build-dav1d.sh"
-# What the library was built against; a decoder of another version makes it stale (libde265's patch does not: it
-# changes none of the library's headers).
-decoders="$(basename "$(bash "$here/build-libde265.sh" --prefix i686)" | sed 's/-locks-.*//')"
-decoders+="+$(basename "$(bash "$here/build-dav1d.sh" --prefix i686)")"
+bash "$here/build-libde265.sh" "${arches[@]}"
+bash "$here/build-dav1d.sh" "${arches[@]}"
+# What the library was built against; a decoder of another version (or other flags, for "fuzz") makes it
+# stale. The two Windows folders both record the i686 decoders' names, which differ from x86_64's only by it.
+decoders_of() {
+  local arch=$1
+  [ "$arch" = fuzz ] || arch=i686
+  echo "$(basename "$(bash "$here/build-libde265.sh" --prefix "$arch")")+$(basename \
+    "$(bash "$here/build-dav1d.sh" --prefix "$arch")")"
+}
 
 missing=()
 for arch in "${arches[@]}"; do
   prefix=$(prefix_of "$arch")
-  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.decoders" 2>/dev/null)" = "$decoders" ] || missing+=("$arch")
+  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.decoders" 2>/dev/null)" = "$(decoders_of "$arch")" ] ||
+    missing+=("$arch")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -46,13 +57,13 @@ source_dir=$(debian_source_dir libheif "$VERSION" "$debian_version")
 build_one() {
   local arch=$1 prefix build de265 dav1d
   prefix=$(prefix_of "$arch")
-  build="$cache/build/libheif-$VERSION-$arch"
+  build="$cache/build/libheif-$VERSION-$(arch_folder "$arch")"
   de265=$(bash "$here/build-libde265.sh" --prefix "$arch")
   dav1d=$(bash "$here/build-dav1d.sh" --prefix "$arch")
   rm -rf "$build" "$prefix"
   mkdir -p "$build"
-  write_mingw_toolchain "$arch" "$build/toolchain.cmake"
-  echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
+  write_toolchain "$arch" "$build/toolchain.cmake"
+  [ "$arch" = fuzz ] || echo "set(CMAKE_CXX_COMPILER $arch-w64-mingw32-g++-posix)" >> "$build/toolchain.cmake"
   # The decoders are named outright, so that nothing of the machine's own is found instead.
   PKG_CONFIG_LIBDIR="$build/no-pkgconfig" cmake -S "$source_dir" -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$build/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
@@ -70,7 +81,7 @@ build_one() {
     { tail -n 40 "$build/build.log" >&2; return 1; }
   cmake --install "$build" > "$build/install.log" 2>&1 || { tail -n 40 "$build/install.log" >&2; return 1; }
   install_licenses "$source_dir" "$prefix" COPYING
-  echo "$decoders" > "$prefix/.decoders"
+  decoders_of "$arch" > "$prefix/.decoders"
   echo "$debian_version" > "$prefix/.complete"
   rm -rf "$build"
 }

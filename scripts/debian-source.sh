@@ -52,16 +52,28 @@ ensure_deb_src_entries() {
     lines+=$(sed -nE 's/^[ \t]*deb[ \t]+/deb-src /p' "$file")
     lines+=$'\n'
   done
-  printf '%s' "$stanzas" | $sudo tee "$source_entries.sources" >/dev/null
-  printf '%s' "$lines" | $sudo tee "$source_entries.list" >/dev/null
+  # Rewritten only when they differ, and then whole at once: a look-up running beside this one (the fuzz build's
+  # libraries build side by side) would find no source entries in a file being written.
+  local kind content
+  for kind in sources list; do
+    [ "$kind" = sources ] && content=$stanzas || content=$lines
+    [ "$(cat "$source_entries.$kind" 2>/dev/null)" = "$(printf '%s' "$content")" ] && continue
+    printf '%s' "$content" | $sudo tee "$source_entries.$kind.new" >/dev/null
+    $sudo mv "$source_entries.$kind.new" "$source_entries.$kind"
+  done
   # An unrelated entry that fails to update must not stop the build; the look-up decides.
   $sudo apt-get update -qq || true
 }
 
 debian_source_version() {
-  local package=$1 version=$2 found
+  local package=$1 version=$2 found lock
   if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version"; then
-    ensure_deb_src_entries
+    # One script at a time updates apt's lists; one that waited looks again before it updates them too.
+    mkdir -p "$cache"
+    exec {lock}>"$cache/apt-update.lock"
+    flock "$lock"
+    apt-cache showsrc "$package" 2>/dev/null | grep -q "^Version: .*$version" || ensure_deb_src_entries
+    exec {lock}>&-
   fi
   found=$(apt-cache showsrc "$package" | awk '/^Version: /{print $2}' | grep -E "^([0-9]+:)?$version-" | sort -V | tail -n 1)
   if [ -z "$found" ]; then

@@ -5,13 +5,18 @@
 #   scripts/fuzz.sh --smoke   every target for FUZZ_SECONDS (default 5) seconds, all at once (make test)
 #
 # Each target starts from the committed seeds and regression inputs in fuzz/corpus/<target>/ (read only)
-# and keeps what it learns in <build>/corpus/<target>/. A finding is written to <build>/findings/ and fails
-# the run. The summary gives, per target, the executions, the coverage (code points and features reached)
-# and the corpus size. Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (default build/fuzz), FUZZ_TARGETS (names
-# of the targets to run, separated by spaces; default all).
+# and keeps what it learns in <build>/corpus/<target>/. A smoke run starts from the seeds alone, into a
+# folder of its own emptied first: libFuzzer replays every input it is given before its time counts, and what
+# long runs learned (thousands of inputs, slow ones among them) stretched make test's 5 s to 80. A finding is
+# written to <build>/findings/ and fails the run. The summary gives, per target, the executions, the coverage
+# (code points and features reached) and the corpus size. Environment: FUZZ_SECONDS, FUZZ_BUILD_DIR (default
+# build/fuzz), FUZZ_TARGETS (names of the targets to run, separated by spaces; default all).
 #
 # The build links the libraries the targets drive instrumented (cmake/fuzz.cmake): the first configure builds
-# them from Debian's source, later ones find them in the cache.
+# them from Debian's source, later ones find them in the cache. For the comparison with the packaged libraries,
+# a folder configured once with -DVARNHOLT_FUZZ_INSTRUMENTED=OFF keeps that setting:
+#   cmake --preset fuzz -B build/fuzz-packaged -DVARNHOLT_FUZZ_INSTRUMENTED=OFF
+#   FUZZ_BUILD_DIR=build/fuzz-packaged scripts/fuzz.sh
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root" || exit 2
@@ -27,8 +32,11 @@ cmake --build "$build" --target fuzzers -j8 >/dev/null || { cmake --build "$buil
 
 # 2. Run one target: fuzz <name>; leaves <build>/logs/<name>.log and the exit code in <name>.rc.
 mkdir -p "$build/logs" "$build/findings"
+work_corpus() { if [ "$mode" = smoke ]; then echo "$build/smoke-corpus/$1"; else echo "$build/corpus/$1"; fi; }
 fuzz() {
-  local name=$1 seeds="$root/fuzz/corpus/$1" work="$build/corpus/$1"
+  local name=$1 seeds="$root/fuzz/corpus/$1" work
+  work=$(work_corpus "$1")
+  [ "$mode" = smoke ] && rm -rf "$work"
   mkdir -p "$work" "$seeds"
   # -max_len: the folder strings reach 2999 characters. -timeout: a few hundred bytes may claim a picture as
   # large as the store takes (100 million pixels), which the codecs then rightly decode: under the sanitizer,
@@ -41,13 +49,16 @@ fuzz() {
   echo $? >"$build/logs/$name.rc"
 }
 
+# The targets are the sources cmake/fuzz.cmake makes them from: a program left in the build folder by a
+# target since removed or renamed is not run.
 targets=()
-for program in "$build"/fuzz_*; do
-  [ -x "$program" ] && [ -f "$program" ] || continue
-  name=$(basename "$program")
-  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]] && targets+=("$name")
+for source in "$root"/fuzz/fuzz_*.cpp; do
+  name=$(basename "$source" .cpp)
+  [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" $name "* ]] || continue
+  [ -x "$build/$name" ] || { echo "fuzz: $name was not built in $build"; exit 1; }
+  targets+=("$name")
 done
-[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built in $build"; exit 1; }
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets to run (FUZZ_TARGETS: ${FUZZ_TARGETS:-all})"; exit 1; }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds} s each ($mode)"
 if [ "$mode" = smoke ]; then
@@ -67,7 +78,7 @@ for name in "${targets[@]}"; do
   line=$(grep -E '^#[0-9]+[[:space:]].*cov: ' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$line")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
-  corpus=$(find "$build/corpus/$name" "$root/fuzz/corpus/$name" -type f 2>/dev/null | wc -l)
+  corpus=$(find "$(work_corpus "$name")" "$root/fuzz/corpus/$name" -type f 2>/dev/null | wc -l)
   result=ok
   if [ "$rc" != 0 ]; then
     result="FAILED (log: $log)"

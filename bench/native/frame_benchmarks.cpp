@@ -77,6 +77,29 @@ void BM_ScanBigFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanBigFolder)->Unit(benchmark::kMillisecond);
 
+// Entering that folder from the drive's root, through to the end of the frame that follows: the folder is
+// read as it is entered, and the rescan the change asks the loop for reads it again only when a name in it
+// changed since (none does here).
+void BM_EnterBigFolder(benchmark::State& state) {
+  SetUpScanScene(BenchBigListEntries);
+  int entered = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\");
+    RescanBrowsedFolder();
+    for (int entry = 1; entry <= App.FolderTable.count; entry++)
+      if (std::strcmp(EntryName(App.FolderTable, entry), "DCIM") == 0) App.Selection = entry;
+    state.ResumeTiming();
+    EnterFolder(App.Selection);
+    RunFrame();
+    entered = App.FolderTable.count;
+    benchmark::ClobberMemory();
+  }
+  state.counters["entries"] = static_cast<double>(entered);
+  TearDownScene();
+}
+BENCHMARK(BM_EnterBigFolder)->Unit(benchmark::kMillisecond);
+
 // The table's own share of that scan: 100,000 camera names appended to a new table, which grows as it
 // fills, and the table released again.
 void BM_FillFolderTable(benchmark::State& state) {

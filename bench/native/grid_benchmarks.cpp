@@ -37,6 +37,53 @@ void BM_GridRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_GridRebuild)->Unit(benchmark::kMillisecond);
 
+// The same cold page from the key: T on the list asks for the page before its pause, the next frame's
+// rebuild draws it, and the decode workers fill it to its last cell.
+void BM_GridPageFromKey(benchmark::State& state) {
+  SetUpGridScene();
+  App.GridRedraw = 1;
+  DrawThumbnailGrid();  // first touch of the picture store outside the timing
+  WaitForGridWork();
+  for (auto _ : state) {
+    ResetGridWork();
+    App.ListView = 1;
+    App.PreviewOpen = 0;
+    App.GridStart = 1;
+    EnterScreen(ScreenEntry::GridFromList);
+    DrawThumbnailGrid();
+    WaitForGridWork();
+    FillGridPage();
+    benchmark::ClobberMemory();
+  }
+  ResetGridWork();
+  ReportPictures(state);
+  TearDownScene();
+}
+BENCHMARK(BM_GridPageFromKey)->Unit(benchmark::kMillisecond);
+
+// A page shown before, from the key: every cell in the cache, so that what is timed is the main loop's own
+// part of the road (the listing's watch, the page's plan with its looks at the files, the drawing) and no
+// decode at all.
+void BM_GridPageShownBeforeFromKey(benchmark::State& state) {
+  SetUpGridScene();
+  App.GridRedraw = 1;
+  DrawThumbnailGrid();
+  WaitForGridWork();
+  FillGridPage();
+  for (auto _ : state) {
+    App.ListView = 1;
+    App.PreviewOpen = 0;
+    App.GridStart = 1;
+    EnterScreen(ScreenEntry::GridFromList);
+    DrawThumbnailGrid();
+    benchmark::ClobberMemory();
+  }
+  ResetGridWork();
+  ReportPictures(state);
+  TearDownScene();
+}
+BENCHMARK(BM_GridPageShownBeforeFromKey)->Unit(benchmark::kMicrosecond);
+
 void BM_GridDecodeSum(benchmark::State& state) {
   SetUpGridScene();
   PictureInfo info = {};

@@ -66,7 +66,6 @@ class ComApartment {
   }
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
-  HRESULT initResult() const { return result; }
 
  private:
   HRESULT result;

@@ -4,18 +4,25 @@
 
 namespace {
 
-const LayoutPresetRow Presets[] = {
+constexpr LayoutPresetRow Presets[] = {
     {0, FrameSizeRule::Fixed, 1, 200, 1.0f},
     {1, FrameSizeRule::HalfDesktop, 2, 140, 4.0f},
     {2, FrameSizeRule::FullDesktop, 1, 200, 2.0f},
 };
+
+constexpr bool HasRow(int preset) {
+  for (const LayoutPresetRow& row : Presets)
+    if (row.preset == preset) return true;
+  return false;
+}
+static_assert(HasRow(StartLayoutPreset), "the start-up preset is one of the table's");
 
 }  // namespace
 
 const LayoutPresetRow& LayoutPresetOf(int preset) {
   for (const LayoutPresetRow& row : Presets)
     if (row.preset == preset) return row;
-  return Presets[1];
+  return LayoutPresetOf(StartLayoutPreset);
 }
 
 int HalfScreenSize(int desktopSize) { return desktopSize / 2 - desktopSize % 2; }

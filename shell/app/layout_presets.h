@@ -16,7 +16,10 @@ struct LayoutPresetRow {
 constexpr int32_t FixedFrameWidth = 1280;
 constexpr int32_t FixedFrameHeight = 960;
 
-// The row of preset (0, 1 or 2); any other value reads the start-up preset 1.
+// The preset the shell starts in: half the desktop at scale 2.
+constexpr int32_t StartLayoutPreset = 1;
+
+// The row of preset (0, 1 or 2); any other value reads the start-up preset's.
 const LayoutPresetRow& LayoutPresetOf(int preset);
 // The logical frame size of a preset on a desktop of desktop_width x desktop_height.
 void PresetFrameSize(const LayoutPresetRow& row, int desktop_width, int desktop_height, int* width, int* height);

@@ -17,8 +17,6 @@
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
-constexpr char OutOfMemoryText[] = "Varnholt could not allocate the memory it needs and will close.";
-
 void FreeBuffers() {
   std::free(App.ScreenBuffer);
   std::free(App.ViewBuffer);
@@ -59,23 +57,25 @@ void Rescan() { RescanBrowsedFolder(); }
 
 int StartUp() {
   StartTrace();
-  // 1. The start folder, read with the ANSI calls' 260-character limit.
-  if (GetCurrentFolder(App.ProgramFolder, 261) <= 0) App.ProgramFolder[0] = '\0';
+  // 1. The start folder. The ANSI calls keep a current directory within the path limit (it ends in a
+  //    backslash that the reading leaves out), so one always fits.
+  if (GetCurrentFolder(App.ProgramFolder, PathLimit) <= 0) App.ProgramFolder[0] = '\0';
   std::memcpy(App.BrowsedFolder, App.ProgramFolder, sizeof App.BrowsedFolder);
   std::memcpy(App.FallbackFolder, App.ProgramFolder, sizeof App.FallbackFolder);
 
-  // 2-4. Layout preset 1: half the desktop at scale 2.
-  App.LayoutPreset = 1;
+  // 2-4. The start-up preset's frame, scale and cells (half the desktop at scale 2, cells of 140).
+  App.LayoutPreset = StartLayoutPreset;
+  const LayoutPresetRow& start = LayoutPresetOf(StartLayoutPreset);
   ReadDesktopSize();
   int width = 0, height = 0;
-  PresetFrameSize(LayoutPresetOf(1), App.ScreenWidth, App.ScreenHeight, &width, &height);
+  PresetFrameSize(start, App.ScreenWidth, App.ScreenHeight, &width, &height);
   ResizeBuffers(width, height);
   if (!App.ScreenBuffer) {
     ShowFatalMessage(OutOfMemoryText);
     return 0;
   }
-  App.WindowScale = 2;
-  App.ThumbWidth = App.ThumbHeight = 140;
+  App.WindowScale = start.scale;
+  App.ThumbWidth = App.ThumbHeight = start.thumb;
 
   // 6. Without a window there is nothing to draw into and no way to close it: the failure has been
   // reported by its message box, so stop here.
@@ -111,7 +111,7 @@ int StartUp() {
   }
 
   // 10. The list is the screen entered at step 16, once its folder has been read.
-  App.Loader.previewStep = 4.0f;
+  App.Loader.previewStep = start.step;
   App.PictureLoaded = 0;
 
   // 11.

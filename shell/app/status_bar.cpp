@@ -5,7 +5,7 @@
 #include "shell/app/app_state.h"
 #include "shell/app/clock.h"
 #include "shell/app/frame_pacing.h"
-#include "shell/app/shell.h"
+#include "shell/app/commands.h"
 #include "shell/display/input.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/text.h"

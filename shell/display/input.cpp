@@ -211,6 +211,15 @@ void LetGoFrameReading() { reading.held = false; }
 
 int FrameReadingHeld() { return reading.held ? 1 : 0; }
 
+void FrameCursorScreenPosition(int* screen_x, int* screen_y) {
+  if (!reading.held) {
+    ReadCursorScreenPosition(screen_x, screen_y);
+    return;
+  }
+  *screen_x = reading.cursorX;
+  *screen_y = reading.cursorY;
+}
+
 int CursorPixelX(void* window) {
   CursorOffsets c = ReadCursorOffsets(window);
   return MapCursorPixel(c.x, c.width, App.LogicalWidth);

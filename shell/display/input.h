@@ -49,6 +49,8 @@ void TakeWaitingInput();
 void HoldFrameReading(int* screen_x, int* screen_y);
 void LetGoFrameReading();
 int FrameReadingHeld();
+// The cursor's screen position as the frame read it; outside a frame, read now.
+void FrameCursorScreenPosition(int* screen_x, int* screen_y);
 
 // Cursor mapping for drawing (scaled by the size less one) and for the HitMap (scaled by the full size).
 int CursorPixelX(void* window);

@@ -29,7 +29,8 @@ int GrowEntries(FolderTable* table, int32_t entries) {
   if (!MayGrowBy(*table, (room - table->entryRoom) * static_cast<int64_t>(sizeof(uint32_t) + 1))) return 0;
   // Each array is kept as soon as it has grown: a failure of the second leaves the first larger than the
   // room, which is harmless; the room only counts what both hold.
-  uint32_t* starts = static_cast<uint32_t*>(std::realloc(table->nameStart, static_cast<size_t>(room) * sizeof(uint32_t)));
+  uint32_t* starts =
+      static_cast<uint32_t*>(std::realloc(table->nameStart, static_cast<size_t>(room) * sizeof(uint32_t)));
   if (!starts) return 0;
   table->nameStart = starts;
   int8_t* flags = static_cast<int8_t*>(std::realloc(table->fileFlags, static_cast<size_t>(room)));

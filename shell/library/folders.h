@@ -9,7 +9,8 @@ int ScanFolder();
 int ListingReads();
 // The S key on the grid, and right-clicks on thumbnails and list rows.
 void HandleClick();
-// Loads names[Selection] as the small preview's picture and sets PreviewShown.
+// Loads names[Selection] as the small preview's picture and sets PreviewShown. Drawing it is the caller's:
+// each composes the list's backdrop after it (a row click, and EnterScreen's ways into the list).
 void ShowSelectedPicture();
 // The parent of BrowsedFolder; at a drive's top level the folder browser instead.
 void GoUp();

@@ -4,15 +4,13 @@
 #include "shell/display/display.h"
 #include "shell/display/input.h"
 #include "shell/library/folders.h"
+#include "shell/library/paths.h"
 #include "shell/render/hit_ids.h"
 #include "shell/render/screens.h"
 
 namespace {
 
 constexpr int KeyS = 0x53;
-
-bool IsParentName(const char* name) { return name[0] == '.' && name[1] == '.' && name[2] == 0; }
-bool IsSelfName(const char* name) { return name[0] == '.' && name[1] == 0; }
 
 void ClickThumbnail(int entry) {
   // The grid drew this id from an earlier listing; an entry no longer listed opens nothing.
@@ -77,8 +75,8 @@ void HandleClick() {
     int x = 0, y = 0, left = 0, top = 0, right = 0, bottom = 0;
     ReadCursorScreenPosition(&x, &y);
     ReadWindowRect(App.MainWindow, &left, &top, &right, &bottom);
-    TRACE("click at screen %d,%d in window %d,%d-%d,%d, cell %d,%d: id %d under the screen", x, y, left, top, right, bottom,
-          CursorCellX(App.MainWindow), CursorCellY(App.MainWindow), static_cast<int>(id));
+    TRACE("click at screen %d,%d in window %d,%d-%d,%d, cell %d,%d: id %d under the screen", x, y, left, top, right,
+          bottom, CursorCellX(App.MainWindow), CursorCellY(App.MainWindow), static_cast<int>(id));
   }
   if (id == 0) {
     ComposeListBackdrop();

@@ -9,6 +9,7 @@
 #include "shell/display/input.h"
 #include "shell/library/files_platform.h"
 #include "shell/library/launch_command.h"
+#include "shell/library/paths.h"
 #include "shell/render/hit_ids.h"
 
 namespace {
@@ -32,7 +33,7 @@ int SelectedEntryIsPlayable() {
   if (App.ListView != 1) return 0;
   const char* name = SelectedName();
   if (!name) return 0;
-  return EntryIsFile(App.FolderTable, App.Selection) == 1 && !IsDotEntry(name);
+  return EntryIsFile(App.FolderTable, App.Selection) == 1 && !IsSelfName(name) && !IsParentName(name);
 }
 
 int LaunchPlayer() {

@@ -74,8 +74,3 @@ int BuildExplorerArgument(const char* folder, char* out, int capacity) {
   return Fitted(std::snprintf(out, capacity, "\"%.*s%s\"", static_cast<int>(kept), folder, root_suffix), out,
                 capacity);
 }
-
-int IsDotEntry(const char* name) {
-  // "." and ".." have no letters, so comparing them without regard to case is a plain comparison.
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}

@@ -35,6 +35,3 @@ int BuildPlayerExecutable(const char* program_folder, char* out, int capacity);
 // closing quote would be read as escaping it; a drive root ("D:\") keeps its meaning as "D:\." instead.
 // Refuses an empty folder and one holding a double quote (no Windows name can).
 int BuildExplorerArgument(const char* folder, char* out, int capacity);
-
-// 1 when name is "." or ".." (the folder's own and parent entries), never a file to play.
-int IsDotEntry(const char* name);

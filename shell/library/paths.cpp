@@ -16,3 +16,7 @@ int JoinPath(const char* folder, const char* name, char* out, int capacity) {
   std::memcpy(out + folder_length + separator, name, name_length + 1);
   return static_cast<int>(length);
 }
+
+int IsSelfName(const char* name) { return std::strcmp(name, ".") == 0 ? 1 : 0; }
+
+int IsParentName(const char* name) { return std::strcmp(name, "..") == 0 ? 1 : 0; }

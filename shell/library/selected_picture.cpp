@@ -3,7 +3,6 @@
 #include "shell/library/files_platform.h"
 #include "shell/library/folder_table.h"
 #include "shell/library/folders.h"
-#include "shell/render/screens.h"
 
 int LoadFromBrowsedFolder(const char* name) {
   // Loading with some other folder current would show a same-named picture of that folder.
@@ -22,8 +21,5 @@ void ShowSelectedPicture() {
   // Classification reads only the name, so it needs no change of directory.
   App.Loader.ClassifyPicture(name, &App.PictureInfo);
   if (App.Loader.accepted != 1) return;
-  if (LoadFromBrowsedFolder(name) == 1) {
-    App.PreviewShown = 1;
-    ComposeListBackdrop();
-  }
+  if (LoadFromBrowsedFolder(name) == 1) App.PreviewShown = 1;
 }

@@ -233,12 +233,14 @@ std::shared_ptr<ColourTransform> MakeTransform(Cache& cache, cmsHPROFILE source,
   const cmsUInt32Number flags = cmsFLAGS_NOCACHE;
   bool usable = false;
   if (display && space == cmsSigRgbData && model == ColourModelRgb) {
-    made->bgrx = cmsCreateTransformTHR(cache.context, source, TYPE_BGRA_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
+    made->bgrx =
+        cmsCreateTransformTHR(cache.context, source, TYPE_BGRA_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
     made->rgb = cmsCreateTransformTHR(cache.context, source, TYPE_RGB_8, display, TYPE_RGB_8, INTENT_PERCEPTUAL, flags);
     usable = made->bgrx && made->rgb && !ChangesNothing(made->rgb);
     if (usable) made->shaper = MakeShaper(source, display);
   } else if (display && space == cmsSigCmykData && model == ColourModelCmyk) {
-    made->bgrx = cmsCreateTransformTHR(cache.context, source, TYPE_CMYK_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
+    made->bgrx =
+        cmsCreateTransformTHR(cache.context, source, TYPE_CMYK_8, display, TYPE_BGRA_8, INTENT_PERCEPTUAL, flags);
     made->cmyk = true;
     usable = made->bgrx != nullptr;
   } else if (display && space == cmsSigGrayData && model == ColourModelGrey) {

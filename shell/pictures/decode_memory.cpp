@@ -4,7 +4,7 @@
 
 #include "shell/library/files_platform.h"
 #include "shell/pictures/page_touch.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -39,20 +39,38 @@ void FreePixels(DecodedBuffer* buffer) { std::free(buffer->pixels); }
 }  // namespace
 
 bool ReadWholeFile(const char* path, int64_t limit, FileInMemory* file) {
+  bool changed = false;
+  return ReadWholeFile(path, -1, limit, file, &changed);
+}
+
+bool ReadWholeFile(const char* path, int64_t expected_bytes, int64_t limit, FileInMemory* file, bool* changed) {
   *file = FileInMemory{};
-  int64_t expected = 0, write_time = 0;
-  if (!QueryFileStamp(path, &expected, &write_time) || expected <= 0 || expected > limit) return false;
-  uint8_t* bytes = kept_file.Lend(static_cast<size_t>(expected), KeptFileBytes);
+  *changed = false;
+  const bool known = expected_bytes >= 0;
+  int64_t expected = expected_bytes, write_time = 0;
+  if (!known && !QueryFileStamp(path, &expected, &write_time)) return false;
+  if (expected <= 0 || expected > limit) return false;
+  // A known size is read with one byte of room beyond it: a file that grew since fills it, one that shrank
+  // falls short, and either way one read tells, without a second look at the file.
+  const int64_t wanted = known ? expected + 1 : expected;
+  uint8_t* bytes = kept_file.Lend(static_cast<size_t>(wanted), KeptFileBytes);
   const bool kept = bytes != nullptr;
-  if (!bytes) bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(expected)));
+  if (!bytes) bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(wanted)));
   if (!bytes) return false;
   int64_t read = 0;
-  while (read < expected) {
-    const int got = ReadFileBytes(path, read, bytes + read, static_cast<int>(expected - read));
+  while (read < wanted) {
+    const int asked = static_cast<int>(wanted - read);
+    const int got = ReadFileBytes(path, read, bytes + read, asked);
     if (got <= 0) break;
     read += got;
+    if (known && got < asked) break;  // the end of the file
   }
   *file = FileInMemory{bytes, read, kept};
+  if (known && read != expected) {
+    *changed = true;
+    GiveBackFile(file);
+    return false;
+  }
   if (read > 0) return true;
   GiveBackFile(file);
   return false;

@@ -18,6 +18,10 @@ struct FileInMemory {
 // Reads the whole file at path into file; false when it cannot be read, is empty or holds more than limit
 // bytes. A file that shrinks while it is read gives what was read. Hand it back with GiveBackFile.
 bool ReadWholeFile(const char* path, int64_t limit, FileInMemory* file);
+// The same for a file whose size the caller already knows (expected_bytes; -1: not known, and it is asked
+// for as above): no second look at the file, and a file that is no longer that size, larger or smaller, is
+// refused with *changed set, so that no other codec reads what changed under its caller.
+bool ReadWholeFile(const char* path, int64_t expected_bytes, int64_t limit, FileInMemory* file, bool* changed);
 void GiveBackFile(FileInMemory* file);
 
 // Room for width x height pixels of 4 bytes, made the pixels of out with the release that hands them back

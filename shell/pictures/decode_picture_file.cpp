@@ -13,8 +13,6 @@ namespace {
 
 std::atomic<int> jpegs_to_platform{0};
 
-bool IsAddress(const char* path) { return std::strstr(path, "http://") != nullptr; }
-
 CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request, DecodedBuffer* out) {
   if (DecodeToBuffer(request.path, codec, out)) return CodecDecoded;
   return out->measured && !PictureFitsStore(out->width, out->height) ? CodecRefused : CodecPassed;
@@ -23,7 +21,8 @@ CodecOutcome DecodeWithPlatform(PictureCodec codec, const CodecRequest& request,
 // The picture loader hands over no profile: its pictures are untagged (turned only for a monitor's profile).
 CodecOutcome DecodeWithPictureLoader(const CodecRequest& request, DecodedBuffer* out) {
   const CodecOutcome outcome = DecodeWithPlatform(CodecPictureLoader, request, out);
-  if (outcome == CodecDecoded) AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
+  if (outcome == CodecDecoded)
+    AttachPictureProfile(PictureProfile{ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0}, out);
   return outcome;
 }
 
@@ -46,6 +45,8 @@ const CodecEntry Codecs[] = {
 
 }  // namespace
 
+bool IsPictureAddress(const char* path) { return path && std::strstr(path, "http://") != nullptr; }
+
 const CodecEntry* FindCodec(PictureCodec codec) {
   if (codec == CodecJpegTurbo && jpegs_to_platform.load()) return nullptr;
   for (const CodecEntry& entry : Codecs)
@@ -64,19 +65,30 @@ void ReducedSize(int32_t width, int32_t height, int32_t needed_longer, int32_t* 
   *reduced_height = static_cast<int32_t>((static_cast<int64_t>(height) * needed_longer + longer - 1) / longer);
 }
 
-PictureProbe ProbePictureFile(const char* path) {
-  if (!path || IsAddress(path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
-  PictureFileBytes file(path);
-  return ProbePicture(file, path);
+KnownFile FileOfPath(const char* path) {
+  return KnownFile{path, path ? KindOfName(path) : nullptr, UnknownFileBytes};
+}
+
+PictureProbe ProbePictureFile(const char* path) { return ProbePictureFile(FileOfPath(path)); }
+
+PictureProbe ProbePictureFile(const KnownFile& file) {
+  if (!file.path || IsPictureAddress(file.path)) return PictureProbe{PictureTypeNone, {false, 0, 0}, 1};
+  PictureFileBytes bytes(file.path);
+  return ProbePicture(bytes, file.kind);
 }
 
 int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out) {
+  return DecodePictureFile(FileOfPath(path), probe, needed_longer, out);
+}
+
+int DecodePictureFile(const KnownFile& file, const PictureProbe& probe, int32_t needed_longer, DecodedBuffer* out) {
   *out = DecodedBuffer{};
+  const char* path = file.path;
   if (!path) return 0;
-  if (IsAddress(path)) return DecodeToBuffer(path, CodecPictureLoader, out);
-  const PictureKind* kind = KindToDecode(path, probe);
+  if (IsPictureAddress(path)) return DecodeToBuffer(path, CodecPictureLoader, out);
+  const PictureKind* kind = KindToDecode(file.kind, probe);
   if (!kind || ClaimsMoreThanStore(probe)) return 0;
-  const CodecRequest request = {path, &probe, needed_longer};
+  const CodecRequest request = {path, &probe, needed_longer, file.bytes};
   for (PictureCodec codec : kind->codecs) {
     if (codec == CodecNone) break;
     const CodecEntry* entry = FindCodec(codec);
@@ -98,9 +110,13 @@ int DecodePictureFile(const char* path, const PictureProbe& probe, int32_t neede
 }
 
 int64_t DecodeBytes(const char* path, const PictureProbe& probe, int32_t needed_longer) {
+  return DecodeBytes(FileOfPath(path), probe, needed_longer);
+}
+
+int64_t DecodeBytes(const KnownFile& file, const PictureProbe& probe, int32_t needed_longer) {
   if (!probe.claim.known) return 0;
   if (!PictureFitsStore(probe.claim.width, probe.claim.height)) return -1;
-  const PictureKind* kind = KindToDecode(path, probe);
+  const PictureKind* kind = KindToDecode(file.kind, probe);
   if (!kind) return 0;
   const CodecEntry* entry = nullptr;
   for (PictureCodec codec : kind->codecs) {
@@ -108,8 +124,8 @@ int64_t DecodeBytes(const char* path, const PictureProbe& probe, int32_t needed_
     if ((entry = FindCodec(codec)) != nullptr) break;
   }
   if (!entry) return 0;
-  int64_t size = 0, write_time = 0;
-  if (!QueryFileStamp(path, &size, &write_time)) size = 0;
+  int64_t size = file.bytes, write_time = 0;
+  if (size == UnknownFileBytes && !QueryFileStamp(file.path, &size, &write_time)) size = 0;
   return entry->workBytes(probe.claim, needed_longer) + size;
 }
 

@@ -83,7 +83,8 @@ uint8_t* ReserveIntoVector(void* owner, int32_t width, int32_t height) {
 // A stream that ends with EOI: what follows it in the claimed length may only be the padding writers add.
 bool EndsWithEoi(const std::vector<uint8_t>& bytes) {
   size_t end = bytes.size();
-  while (end > 2 && (bytes[end - 1] == 0x00 || bytes[end - 1] == 0xFF) && !(bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9))
+  while (end > 2 && (bytes[end - 1] == 0x00 || bytes[end - 1] == 0xFF) &&
+         !(bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9))
     end--;
   return end >= 4 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
 }
@@ -108,8 +109,9 @@ int DecodeJpegPreview(const char* path, const EmbeddedPreview& preview, int32_t 
   if (!claim.known || claim.width <= 0 || claim.height <= 0 || !PictureFitsStore(claim.width, claim.height)) return 0;
   pixels->storedWidth = static_cast<int32_t>(claim.width);
   pixels->storedHeight = static_cast<int32_t>(claim.height);
-  const int32_t scale = needed_longer > 0 ? JpegScaleForLongerSide(pixels->storedWidth, pixels->storedHeight, needed_longer)
-                                          : JpegFullScale;
+  const int32_t scale = needed_longer > 0
+                            ? JpegScaleForLongerSide(pixels->storedWidth, pixels->storedHeight, needed_longer)
+                            : JpegFullScale;
   // 3. The decode; a damaged stream (the library stepped over bad data or ran out of it) is no preview.
   const JpegTarget target = {ReserveIntoVector, pixels, 0};
   const JpegLimits limits = {PictureStorePixels, JpegLibraryBytes, true};

@@ -7,7 +7,6 @@
 
 #include "shell/pictures/byte_window.h"
 #include "shell/pictures/header_readers.h"
-#include "shell/pictures/picture_kinds.h"
 #include "shell/pictures/tiff_directory.h"
 
 namespace {
@@ -47,5 +46,3 @@ int32_t JpegOrientation(WindowedReader& reader) {
 }
 
 int32_t TiffOrientation(WindowedReader& reader) { return OrientationIn(reader, 0, INT64_MAX); }
-
-int32_t ReadPictureOrientation(ByteSource& file) { return ProbePicture(file).orientation; }

@@ -39,7 +39,6 @@
 #include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_store_limit.h"
-#include "shell/pictures/texture_loader.h"
 
 namespace {
 
@@ -311,7 +310,9 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
 
 CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, HeifFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, HeifFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   const CodecOutcome outcome = Decode(file.bytes, file.size, request.neededLonger, out);
   GiveBackFile(&file);
   return outcome;

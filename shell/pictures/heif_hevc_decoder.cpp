@@ -59,7 +59,8 @@ heif_error ImageOf(const de265_image* picture, heif_image** out) {
   heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
   if (nclx) {
     const heif_error set[3] = {
-        heif_nclx_color_profile_set_color_primaries(nclx, static_cast<uint16_t>(de265_get_image_colour_primaries(picture))),
+        heif_nclx_color_profile_set_color_primaries(
+            nclx, static_cast<uint16_t>(de265_get_image_colour_primaries(picture))),
         heif_nclx_color_profile_set_transfer_characteristics(
             nclx, static_cast<uint16_t>(de265_get_image_transfer_characteristics(picture))),
         heif_nclx_color_profile_set_matrix_coefficients(

@@ -8,8 +8,6 @@ namespace {
 
 // More boxes than the header of any real picture holds; a walk this long is not a picture.
 constexpr int MaxBoxes = 4096;
-// The property associations the walk keeps for the primary image.
-constexpr int MaxAssociations = 32;
 
 struct Box {
   char type[4];
@@ -248,11 +246,7 @@ bool ReadIsoBmffPicture(WindowedReader& head, IsoBmffPicture* out) {
     for (uint32_t t = 0; t < out->tiles; t++) {
       if (tiles[t] != item) continue;
       sized_tiles++;
-      // A side past the store's pixel count is past the store as it stands (its square would overflow).
-      if (extent.width > PictureStorePixels || extent.height > PictureStorePixels)
-        tile_pixels = PictureStorePixels + 1;
-      else if (tile_pixels <= PictureStorePixels)
-        tile_pixels += static_cast<int64_t>(extent.width) * extent.height;
+      if (tile_pixels <= PictureStorePixels) tile_pixels += PixelsUpToStore(extent.width, extent.height);
     }
   }
   if (!found) return false;

@@ -7,7 +7,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
 #include "shell/pictures/picture_codecs.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ int32_t ScaleFor(const ClaimedSize& claim, int32_t needed_longer) {
 
 CodecOutcome DecodeWithJpegTurbo(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, JpegFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, JpegFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   // 1. The profile, before the decode: a CMYK one decides whether the inks are kept for it.
   IccBytes profile;
   PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};

@@ -13,6 +13,9 @@ struct CodecRequest {
   // The pixels the caller needs along the picture's longer side, 0 for the full size. A codec that reduces
   // while it decodes gives no fewer than this; the others give the full size.
   int32_t neededLonger;
+  // The file's size as its caller found it (KnownFile::bytes): a codec that reads the file whole reads this
+  // many bytes without asking again, and refuses a file that is no longer this size. -1 when not known.
+  int64_t fileBytes = -1;
 };
 
 enum CodecOutcome : int32_t {

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+// The one thing a codec knows of the picture store: how large a picture it may keep (PictureFitsStore).
+#include "shell/pictures/picture_store_limit.h"
+
 class ColourTransform;  // colour_transform.h
 
 enum PictureCodec : int32_t {

@@ -9,7 +9,6 @@
 #include "shell/pictures/header_readers.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_kinds.h"
-#include "shell/pictures/texture_loader.h"
 #include "shell/pictures/tiff_directory.h"
 
 namespace {
@@ -198,5 +197,3 @@ int PictureFileBytes::ReadAt(int64_t offset, uint8_t* out, int count) {
 }
 
 ClaimedSize ReadClaimedSize(ByteSource& file) { return ProbePicture(file).claim; }
-
-int ClaimsMoreThanStore(ByteSource& file) { return ClaimsMoreThanStore(ProbePicture(file)); }

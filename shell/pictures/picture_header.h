@@ -35,7 +35,3 @@ struct ClaimedSize {
 // Recognises BMP, JPEG, GIF, PNG and TIFF by their first bytes, whatever the file's name says (as the decoders
 // do). Unknown for any other content, and for a header that is cut short or makes no sense.
 ClaimedSize ReadClaimedSize(ByteSource& file);
-
-// 1 when the file's header claims more pixels than the picture store holds; 0 otherwise, also when
-// the claim is unknown (the decoder still checks the size it measures).
-int ClaimsMoreThanStore(ByteSource& file);

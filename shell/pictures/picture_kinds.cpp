@@ -65,6 +65,11 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
 
 bool Decoded(const PictureKind& kind) { return kind.signature != nullptr; }
 
+// LibRaw reads whatever it is handed as one of far more formats than the rows list, told apart by a few bytes
+// (some of its parsers of those read past their buffers on a hostile file): a camera RAW row's file reaches
+// it only when its bytes show that row's signature.
+bool NeedsItsSignature(const PictureKind& kind) { return kind.codecs[0] == CodecLibRaw; }
+
 }  // namespace
 
 const PictureKind* PictureKinds(int* count) {
@@ -95,11 +100,9 @@ const PictureKind* KindOfName(const char* name) {
   return nullptr;
 }
 
-const PictureKind* KindOfType(int32_t type) {
-  for (const PictureKind& kind : Kinds)
-    if (kind.type == type) return &kind;
-  return nullptr;
-}
+bool IsDecodedKind(const PictureKind* kind) { return kind && Decoded(*kind); }
+
+int32_t TypeOfKind(const PictureKind* kind) { return kind ? kind->type : PictureTypeNone; }
 
 namespace {
 
@@ -124,18 +127,21 @@ PictureProbe ProbePicture(ByteSource& file) { return Probe(file, nullptr); }
 
 PictureProbe ProbePicture(ByteSource& file, const char* name) { return Probe(file, KindOfName(name)); }
 
+PictureProbe ProbePicture(ByteSource& file, const PictureKind* named) { return Probe(file, named); }
+
 const PictureKind* KindToDecode(const char* name, const PictureProbe& probe) {
-  const PictureKind* named = KindOfName(name);
+  return KindToDecode(KindOfName(name), probe);
+}
+
+const PictureKind* KindToDecode(const PictureKind* named, const PictureProbe& probe) {
   if (!named || !Decoded(*named)) return nullptr;
   if (probe.type != PictureTypeNone && probe.type != named->type) return nullptr;
+  if (probe.type == PictureTypeNone && NeedsItsSignature(*named)) return nullptr;
   return named;
 }
 
 int ClaimsMoreThanStore(const PictureProbe& probe) {
   const ClaimedSize& claim = probe.claim;
   if (!claim.known || claim.width <= 0 || claim.height <= 0) return 0;
-  // PNG and TIFF sides reach 2^32 - 1, whose square overflows 64 bits: a side above the store's pixel count
-  // is refused as it stands, and two sides at most that multiply to at most 10^16.
-  if (claim.width > PictureStorePixels || claim.height > PictureStorePixels) return 1;
-  return claim.width * claim.height > PictureStorePixels ? 1 : 0;
+  return PictureFitsStore(claim.width, claim.height) ? 0 : 1;
 }

@@ -72,8 +72,10 @@ struct PictureKind {
 void ExtensionOf(const char* name, char out[16]);
 // The row of a name's extension; null for a name no row knows.
 const PictureKind* KindOfName(const char* name);
-// The row of a type code; null for PictureTypeNone and unknown codes.
-const PictureKind* KindOfType(int32_t type);
+// Whether pictures of a row are decoded (a row's name may be known and never read, as an icon's), and its
+// type code (PictureTypeNone for no row).
+bool IsDecodedKind(const PictureKind* kind);
+int32_t TypeOfKind(const PictureKind* kind);
 // Every row, for the tests and the documentation of what the shell reads.
 const PictureKind* PictureKinds(int* count);
 
@@ -89,12 +91,16 @@ PictureProbe ProbePicture(ByteSource& file);
 // The same for a file called name: the row of its extension is tried first, so that a file whose bytes are a
 // structure several kinds share (a camera RAW in a TIFF) is of the kind its name gives when its bytes allow.
 PictureProbe ProbePicture(ByteSource& file, const char* name);
+// The same with the row the name gives already found (KindOfName), so that the name is not looked up again.
+PictureProbe ProbePicture(ByteSource& file, const PictureKind* named);
 
 // The row a file named name whose bytes gave probe is decoded as: the name's row when it is decoded and
 // the bytes are of that kind or of no kind the table knows (a platform decoder may still read them); null
 // when the name is no picture the shell decodes, or when its bytes are of another kind (a PNG named .jpg):
-// such a file is treated as any unreadable picture.
+// such a file is treated as any unreadable picture. A camera RAW's bytes must be of its own kind.
 const PictureKind* KindToDecode(const char* name, const PictureProbe& probe);
+// The same for the row the name gave (null: none).
+const PictureKind* KindToDecode(const PictureKind* named, const PictureProbe& probe);
 
 // 1 when the probe's claim is larger than the picture store; 0 otherwise, also when the claim is unknown (the
 // decoder checks the size it measures).

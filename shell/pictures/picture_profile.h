@@ -13,9 +13,9 @@
 // property (heif_codec.cpp), ColourIcc for 'prof'/'rICC' and ColourNclx for 'nclx' (primaries and transfer;
 // the library applies the matrix and range itself when it makes RGB), a thumbnail item without one of its own
 // taking the primary image's; a RAW file's embedded preview would be the JPEG it is (FindJpegIccProfile on the
-// preview's bytes), which raw_codec.cpp does not do yet. A picture whose pixels carry transparency is turned by its codec
-// before the alpha is laid onto black (TransformForColour and TurnBgrxColours, colour_transform.h), and then
-// attaches nothing.
+// preview's bytes), which raw_codec.cpp does not do yet. A picture whose pixels carry transparency is turned by
+// its codec before the alpha is laid onto black (TransformForColour and TurnBgrxColours, colour_transform.h),
+// and then attaches nothing.
 #include <cstddef>
 #include <cstdint>
 

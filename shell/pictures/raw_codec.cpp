@@ -172,7 +172,9 @@ CodecOutcome Decode(const uint8_t* file, int64_t file_size, const CodecRequest& 
 
 CodecOutcome DecodeWithLibRaw(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, RawFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, RawFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   const CodecOutcome outcome = Decode(file.bytes, file.size, request, out);
   GiveBackFile(&file);
   return outcome;

@@ -49,8 +49,8 @@ TextureLoader::~TextureLoader() {}
 
 int32_t PictureTypeOfName(const char* name, int32_t* loaded) {
   const PictureKind* kind = KindOfName(name);
-  *loaded = kind && kind->signature ? 1 : 0;
-  return kind ? kind->type : PictureTypeNone;
+  *loaded = IsDecodedKind(kind) ? 1 : 0;
+  return TypeOfKind(kind);
 }
 
 int TextureLoader::ClassifyPicture(const char* name, PictureInfo* info) {
@@ -65,8 +65,7 @@ int TextureLoader::LoadPicture(const char* name, PictureInfo* info) {
   char path[PathLimit];
   size_t name_length = std::strlen(name);
   bool path_fits = false;
-  const bool is_address = std::strstr(name, "http://") != nullptr;
-  if (is_address) {
+  if (IsPictureAddress(name)) {
     if (name_length < sizeof path) {
       std::memcpy(path, name, name_length + 1);
       path_fits = true;
@@ -164,8 +163,6 @@ void TextureLoader::StorePixels(const PictureInfo* info, const uint8_t* decoded)
 void TextureLoader::SetPendingPicture(const std::string& path) { pendingPath = path; }
 
 void TextureLoader::DropPendingPicture() { pendingPath.clear(); }
-
-int TextureLoader::HasPendingPicture() const { return pendingPath.empty() ? 0 : 1; }
 
 void TextureLoader::SettlePendingPicture(PictureInfo* info) {
   if (pendingPath.empty()) return;

@@ -58,7 +58,6 @@ class TextureLoader {
   // makes the debt void. Main thread only, as every load into the store.
   void SetPendingPicture(const std::string& path);
   void DropPendingPicture();
-  int HasPendingPicture() const;
   // Decodes the owed picture, if any, into the store and describes it in info (the type and the accepted
   // flag stay as the page's classification left them: only the decode runs). Nothing is owed afterwards,
   // whether the decode succeeded or not.

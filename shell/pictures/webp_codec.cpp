@@ -17,7 +17,7 @@
 #include "shell/pictures/icc_profile.h"
 #include "shell/pictures/picture_profile.h"
 #include "shell/pictures/picture_codecs.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ constexpr int64_t WebpFileBytes = 192LL << 20;
 // Lays B, G, R, A pixels onto black, as the library's premultiplied output does.
 void Premultiply(const void*, uint8_t* bgra, int64_t count) {
   for (int64_t i = 0; i < count; i++, bgra += 4)
-    for (int channel = 0; channel < 3; channel++) bgra[channel] = static_cast<uint8_t>((bgra[channel] * bgra[3] + 127) / 255);
+    for (int channel = 0; channel < 3; channel++)
+      bgra[channel] = static_cast<uint8_t>((bgra[channel] * bgra[3] + 127) / 255);
 }
 
 // A still picture; with turn, its colours are turned before its transparency is laid onto black.
@@ -89,7 +90,9 @@ bool DecodeFirstFrame(const uint8_t* data, size_t size, DecodedBuffer* out) {
 
 CodecOutcome DecodeWithWebp(const CodecRequest& request, DecodedBuffer* out) {
   FileInMemory file;
-  if (!ReadWholeFile(request.path, WebpFileBytes, &file)) return CodecPassed;
+  bool changed = false;
+  if (!ReadWholeFile(request.path, request.fileBytes, WebpFileBytes, &file, &changed))
+    return changed ? CodecRefused : CodecPassed;
   const uint8_t* data = file.bytes;
   const size_t size = static_cast<size_t>(file.size);
   PictureProfile colour = {ColourUntagged, ColourModelRgb, nullptr, 0, 0, 0};

@@ -3,7 +3,7 @@
 // reader of the HitMap takes its numbers from here.
 //
 //   0                          nothing clickable (ClearFrame)
-//   1,200,000 .. 1,200,016     a status-bar label (ButtonId; each label's value in shell/app/shell.h)
+//   1,200,000 .. 1,200,016     a status-bar label (ButtonId; each label's value in shell/app/commands.h)
 //   2,000,000 + n              the thumbnail of entry n (ThumbnailId), n from 0 to 999,999
 //   3,000,000 + n              the list row of entry n (RowId), n from 0 to 999,999
 //

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/app/app_state.h"
+#include "shell/pictures/picture_store_limit.h"
 
 void SettleStorePicture() { App.Loader.SettlePendingPicture(&App.PictureInfo); }
 
@@ -12,8 +13,7 @@ SourcePicture CurrentPicture() {
                            App.PictureInfo.bitsPerPixel / 8};
   // Before the first decode PictureInfo is all zero; fewer than 3 bytes a pixel would let the R, G, B
   // reads of the last pixel run past the picture.
-  if (!picture.pixels || picture.width <= 0 || picture.height <= 0 || picture.bytesPerPixel < 3) return picture;
-  if (static_cast<int64_t>(picture.width) * picture.height > PictureStorePixels) return picture;
+  if (!picture.pixels || picture.bytesPerPixel < 3 || !PictureFitsStore(picture.width, picture.height)) return picture;
   picture.valid = 1;
   return picture;
 }

@@ -76,7 +76,8 @@ int PageForwardStart();
 int PageBackStart();
 // A command that will draw a grid page asks for its cells at once, before its pause: the page from first
 // (GridStart) at the current cell size and layout, from the listing the rebuild will use (the folder is
-// read again first only when a name in it may have changed). Only decodes are started; nothing is drawn.
+// read again first only when a name in it may have changed). Only decodes are started; nothing is drawn. The
+// page's plan (page_plan.h) is kept for the rebuild, which draws from it while the listing and layout hold.
 void AskForGridPage(int first);
 void AskForGridPage();
 void DrawLargePreview();

@@ -93,17 +93,3 @@ void DrawButtonLabel(const char* label, int dx, int32_t id) {
 }
 
 void DrawStatusLine(int y) { PrintText(12, y, 255, 255, 0); }
-
-int TextWidth(const char* text) {
-  if (text == nullptr) return 0;
-  const Font& font = ShellFont();
-  const char* const end = text + std::strlen(text);
-  int width = 0;
-  for (const char* c = text; c < end;) {
-    uint32_t code_point;
-    const int bytes = DecodeUtf8(c, end, &code_point);
-    width += (bytes > 0 ? font.ForLetter(code_point) : font.ForStrayByte()).width + 1;
-    c += bytes > 0 ? bytes : 1;
-  }
-  return width;
-}

@@ -29,6 +29,3 @@ void PrintTextClippedHit(int x, int y, int r, int g, int b, int32_t id, int limi
 void DrawButtonLabel(const char* label, int dx, int32_t id);
 // The TextBuffer in yellow at x = 12 (no panel offset) and row y.
 void DrawStatusLine(int y);
-
-// Width in pixels of a text as drawn (each letter advances by its glyph width plus one).
-int TextWidth(const char* text);

@@ -3,9 +3,10 @@
 //
 // A page is drawn at once with every cell's frame and caption (as for a picture that cannot be read) and
 // the cells already in the cell cache; the decode workers fill in the rest, and FillGridPage draws them
-// in the frames that follow, so the loop stays live while a page fills. A cell is recognised by its key
-// (full path, file size and last-write time, cell size): a result is drawn only into a cell of the page
-// on the screen that wants exactly that key, never into another page's.
+// in the frames that follow, so the loop stays live while a page fills. The page is planned once for its
+// command (page_plan.h) and every step works from that plan. A cell is recognised by its key (full path, file
+// size and last-write time, cell size): a result is drawn only into the cell of the page on the screen whose
+// planned key it is, never into another page's.
 //
 // A page that flies by under a held paging key (its turn came from the key's auto-repeat) lets the previews its
 // files embed stand in for its cells (preview_cell.h), and the page the key will show next is decoded so
@@ -18,59 +19,35 @@
 // next cell's frame lines, and the HitMap there keeps the id of whichever was drawn last.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "shell/app/app_state.h"
 #include "shell/app/trace.h"
 #include "shell/display/input.h"
-#include "shell/library/files_platform.h"
-#include "shell/library/paths.h"
 #include "shell/library/folders.h"
 #include "shell/render/framebuffer.h"
+#include "shell/render/page_plan.h"
 #include "shell/render/screens.h"
 #include "shell/render/text.h"
-#include "shell/thumbnails/cell_cache.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
 namespace {
 
-struct GridShape {
-  int columns;
-  int rows;
-};
-
-// Cells per row and per column of a page. A cell size of 0 (before start-up sets one) or larger than the
-// frame gives a page of no cells rather than a division by zero.
-GridShape CurrentGridShape() {
-  GridShape shape = {0, 0};
-  if (App.ThumbWidth < 1 || App.ThumbHeight < 1) return shape;
-  shape.columns = (App.LogicalWidth - 2) / App.ThumbWidth;
-  shape.rows = (App.LogicalHeight - 62) / App.ThumbHeight;
-  if (shape.columns < 0) shape.columns = 0;
-  if (shape.rows < 0) shape.rows = 0;
-  return shape;
-}
-
 enum CellState { CellEmpty, CellWaiting, CellDone };
 
-struct GridCell {
-  int entry = 0;
-  int x = 0, y = 0;
-  char name[FolderNameBytes] = {};
-  std::string key;
-  std::string path;
+// What a planned cell shows so far.
+struct ShownCell {
   CellState state = CellEmpty;
   std::shared_ptr<const CellPixels> pixels;
 };
 
-// The page on the screen (main thread only).
+// The page on the screen (main thread only): its plan, and beside each planned cell what it shows.
 struct GridPage {
   int active = 0;     // 0 once the grid left the screen or before the first page
-  int cellSize = 0;
   int waiting = 0;    // cells with nothing to draw yet
   int blurred = 0;    // cells drawn from a preview, not yet from their picture
   int flyingKey = 0;  // the held paging key whose auto-repeat turned to this page; 0 once the page stays
@@ -78,96 +55,64 @@ struct GridPage {
   int previewsShown = 0;  // a flying page had something in every cell
   int completed = 0;  // the end-of-page work (store picture, decode-ahead) was done
   int aheadQueued = 0;
-  int first = 0;      // the page's first entry
-  int perPage = 0;    // cells of a page at this shape
   int nextFirst = 0;  // the next page's first entry, for the decode-ahead
-  char folder[PathLimit] = {};  // the browsed folder as the loader spells it, for the paths
-  std::vector<GridCell> cells;
+  PagePlan plan;
+  std::vector<ShownCell> shown;
 };
 
 GridPage page;
 
-// The full path as TextureLoader::LoadPicture builds it from the current directory; empty when it does
-// not fit the ANSI calls (the load is refused there too).
-std::string CellPath(const char* folder, const char* name) {
-  char path[PathLimit];
-  return JoinPath(folder, name, path, sizeof path) >= 0 ? std::string(path) : std::string();
-}
+// The plan the last command made for the page it shows, before its pause; the next rebuild draws from it
+// while it still holds.
+PagePlan asked_plan;
+bool asked_plan_held = false;
 
-// The cache key of the picture at path for the current cell size; empty when the file cannot be looked
-// at (gone, or a folder), which makes an empty cell as the failed load would.
-std::string KeyOf(const std::string& path, int cell_size) {
-  if (path.empty()) return std::string();
-  CellKey key;
-  key.path = path;
-  key.cellSize = cell_size;
-  if (!QueryFileStamp(path.c_str(), &key.size, &key.writeTime)) return std::string();
-  return CellKeyText(key);
-}
-
-// Starts or finds the decode of one cell; CellDone when the cache already has it as wanted (quick: a cell
-// from a preview will do). A cell from a preview where the picture is wanted is handed back in found all the
-// same, to be drawn while the picture decodes, and the state is CellWaiting. Without the thumbnail work
+// Starts or finds the decode of one planned cell; CellDone when the cache already has it as wanted (quick: a
+// cell from a preview will do). A cell from a preview where the picture is wanted is handed back in found all
+// the same, to be drawn while the picture decodes, and the state is CellWaiting. Without the thumbnail work
 // (before start-up made it, after shutdown) every cell stays empty.
-CellState RequestCell(const std::string& key, const std::string& path, int cell_size, int ahead, int quick,
+CellState RequestCell(const PlannedCell& cell, int cell_size, int ahead, int quick,
                       std::shared_ptr<const CellPixels>* found) {
-  if (key.empty() || !App.Thumbnails) return CellEmpty;
-  std::shared_ptr<const CellPixels> cached = App.Thumbnails->Find(key);
+  if (cell.key.empty() || !App.Thumbnails) return CellEmpty;
+  std::shared_ptr<const CellPixels> cached = App.Thumbnails->Find(cell.key);
   if (cached) {
     if (found) *found = cached;
     if (quick || !cached->fromPreview) return CellDone;
   }
   CellJob job;
-  job.key = key;
-  job.path = path;
+  job.key = cell.key;
+  job.path = cell.path;
   job.cellSize = cell_size;
   job.ahead = ahead;
   job.quick = quick ? 1 : 0;
+  job.kind = cell.kind;
+  job.fileBytes = cell.size;
   App.Thumbnails->Request(std::move(job));
   return CellWaiting;
 }
 
-bool FromPreview(const GridCell& cell) { return cell.pixels && cell.pixels->fromPreview; }
+bool FromPreview(const ShownCell& cell) { return cell.pixels && cell.pixels->fromPreview; }
 
 // A cell that still owes the page its picture: nothing drawn yet, or drawn from a preview.
-bool OwesPicture(const GridCell& cell) {
+bool OwesPicture(const ShownCell& cell) {
   return cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell));
 }
 
-// The browsed folder as the loader reads it: made current, read back, and ProgramFolder current again;
-// empty when it cannot be read.
-void ReadBrowsedFolder(char folder[PathLimit]) {
-  SetCurrentFolder(App.BrowsedFolder);
-  if (GetCurrentFolder(folder, PathLimit) <= 0) folder[0] = 0;
-  SetCurrentFolder(App.ProgramFolder);
-}
-
-// The first entry of a page that starts at first, and its last entry in the listing now held.
-int PageLast(int first, int per_page) {
-  int last = first - 1 + per_page;
-  if (last > App.FolderTable.count) last = App.FolderTable.count;
-  if (!FolderTableReady(App.FolderTable)) last = 0;
-  return last;
-}
-
-// Asks for the pictures among entries first..last of the listing, as the page's rebuild will (ahead: at
-// the lowest priority, behind every page job); returns how many are now on their way. A classifier of its
-// own: the Loader's accepted flag and PictureInfo's type stay as the last page or load left them.
-// With asked_keys, the keys of the page's pictures go there too.
-int AskForCells(const char* folder, int first, int last, int cell_size, int ahead, int quick,
-                std::unordered_set<std::string>* asked_keys = nullptr) {
-  TextureLoader classifier;
-  PictureInfo scratch = {};
+// Asks for the pictures of a plan (ahead: at the lowest priority, behind every page job); returns how many are
+// now on their way.
+int AskForCells(const PagePlan& plan, int ahead, int quick) {
   int asked = 0;
-  for (int n = first; n <= last; n++) {
-    classifier.ClassifyPicture(EntryName(App.FolderTable, n), &scratch);
-    if (classifier.accepted != 1) continue;
-    const std::string path = CellPath(folder, EntryName(App.FolderTable, n));
-    const std::string key = KeyOf(path, cell_size);
-    if (RequestCell(key, path, cell_size, ahead, quick, nullptr) == CellWaiting) asked++;
-    if (asked_keys && !key.empty()) asked_keys->insert(key);
-  }
+  for (const PlannedCell& cell : plan.cells)
+    if (RequestCell(cell, plan.layout.cellSize, ahead, quick, nullptr) == CellWaiting) asked++;
   return asked;
+}
+
+// The keys of a plan's pictures: what a request for its page keeps of the queued work.
+std::unordered_set<std::string> KeysOf(const PagePlan& plan) {
+  std::unordered_set<std::string> keys;
+  for (const PlannedCell& cell : plan.cells)
+    if (!cell.key.empty()) keys.insert(cell.key);
+  return keys;
 }
 
 // What T would show from the list: the page from the selection at the current cell size and layout, in the
@@ -176,8 +121,8 @@ std::string list_ahead_for;
 
 // A finished cell's samples in the cell whose lower-left corner is (x, y): 2 x 2 pixels each, each pixel
 // also carrying the entry's ThumbnailId.
-void DrawCellPixels(const GridCell& cell, int32_t id) {
-  const CellPixels& pixels = *cell.pixels;
+void DrawCellPixels(const PlannedCell& cell, const CellPixels& pixels) {
+  const int32_t id = ThumbnailId(cell.entry);
   const uint8_t* sample = pixels.rgb.data();
   for (int row = 0; row < pixels.rows; row++) {
     for (int column = 0; column < pixels.columns; column++, sample += 3) {
@@ -192,12 +137,14 @@ void DrawCellPixels(const GridCell& cell, int32_t id) {
   }
 }
 
-// The whole page as a sequential rebuild draws it, with the cells finished so far.
+// The whole page as a sequential rebuild draws it, with the cells finished so far, kept in the ViewBuffer.
 void DrawPage() {
   ClearFrame();
-  const int cell_width = page.cellSize;
-  for (const GridCell& cell : page.cells) {
-    if (cell.state == CellDone && cell.pixels && cell.pixels->loaded) DrawCellPixels(cell, ThumbnailId(cell.entry));
+  const int cell_width = page.plan.layout.cellSize;
+  for (size_t i = 0; i < page.plan.cells.size(); i++) {
+    const PlannedCell& cell = page.plan.cells[i];
+    const ShownCell& shown = page.shown[i];
+    if (shown.state == CellDone && shown.pixels && shown.pixels->loaded) DrawCellPixels(cell, *shown.pixels);
     // The frames cover the thumbnail's first block column and row; they carry no identifier, so the
     // HitMap under them keeps the thumbnail's.
     DrawRect(cell.x, cell.y, cell.x + cell_width + 1, cell.y + cell_width + 1, 255, 255, 255);
@@ -208,27 +155,33 @@ void DrawPage() {
       PrintTextClipped(cell.x + 6, cell.y + cell_width - 4, 255, 255, 255, cell.x + cell_width - 6);
     }
   }
-  CopyFrame(App.ViewBuffer, App.ScreenBuffer);
+  FinishScreen();
 }
 
 bool GridOnScreen() { return App.ListView == 0 && App.PreviewOpen == 0 && App.ScreenBuffer != nullptr; }
 
+// The page from first planned as this page is (its layout, its folder) and asked for ahead; the number of its
+// cells now on their way.
+int AskAhead(int first, int quick) {
+  const PagePlan ahead = PlanPage(first, page.plan.layout, page.plan.folder);
+  return AskForCells(ahead, AheadOfPage, quick);
+}
+
 // The next page's pictures and then the previous page's, queued behind everything else and cancelled by
 // the next command. Under a held key only the page the key turns to next, from its previews.
 void DecodeAhead() {
-  if (page.perPage < 1 || !FolderTableReady(App.FolderTable)) return;
+  const int per_page = page.plan.layout.CellsPerPage();
+  if (per_page < 1 || !FolderTableReady(App.FolderTable)) return;
   if (page.flyingKey) {
     const int next = page.flyingBack ? PageBackStart() : page.nextFirst;
-    if (next != page.first &&
-        AskForCells(page.folder, next, PageLast(next, page.perPage), page.cellSize, AheadOfPage, 1) > 0)
-      page.aheadQueued = 1;
+    if (next != page.plan.first && AskAhead(next, 1) > 0) page.aheadQueued = 1;
     return;
   }
-  int asked = AskForCells(page.folder, page.nextFirst, PageLast(page.nextFirst, page.perPage), page.cellSize, AheadOfPage, 0);
+  int asked = AskAhead(page.nextFirst, 0);
   // The page [ shows: its cells shared with this page are in the cache already and are not asked again.
-  if (page.first > 1) {
-    const int back = page.first - page.perPage < 1 ? 1 : page.first - page.perPage;
-    asked += AskForCells(page.folder, back, PageLast(back, page.perPage), page.cellSize, AheadOfPage, 0);
+  if (page.plan.first > 1) {
+    const int back = page.plan.first - per_page < 1 ? 1 : page.plan.first - per_page;
+    asked += AskAhead(back, 0);
   }
   if (asked > 0) page.aheadQueued = 1;
 }
@@ -238,7 +191,7 @@ void DecodeAhead() {
 void ShowPreviewPage() {
   page.previewsShown = 1;
   TRACE("grid page shown from previews: from entry %d, %d cells, %d from previews", static_cast<int>(App.GridStart),
-        static_cast<int>(page.cells.size()), page.blurred);
+        static_cast<int>(page.plan.cells.size()), page.blurred);
   DecodeAhead();
 }
 
@@ -247,10 +200,11 @@ void ShowPreviewPage() {
 void CompletePage() {
   page.completed = 1;
   TRACE("grid page complete: from entry %d, %d cells", static_cast<int>(App.GridStart),
-        static_cast<int>(page.cells.size()));
-  for (auto cell = page.cells.rbegin(); cell != page.cells.rend(); ++cell) {
-    if (cell->state == CellDone && cell->pixels && cell->pixels->loaded) {
-      App.Loader.SetPendingPicture(cell->path);
+        static_cast<int>(page.plan.cells.size()));
+  for (size_t i = page.shown.size(); i-- > 0;) {
+    const ShownCell& shown = page.shown[i];
+    if (shown.state == CellDone && shown.pixels && shown.pixels->loaded) {
+      App.Loader.SetPendingPicture(page.plan.cells[i].path);
       break;
     }
   }
@@ -258,37 +212,36 @@ void CompletePage() {
 }
 
 // The picture itself asked for a cell drawn from a preview, on a page that stays.
-void AskForPicture(const GridCell& cell) {
-  RequestCell(cell.key, cell.path, page.cellSize, 0, 0, nullptr);
-}
+void AskForPicture(size_t cell) { RequestCell(page.plan.cells[cell], page.plan.layout.cellSize, 0, 0, nullptr); }
 
-// Keeps whatever the workers finished in the cache and marks the cells of the page on the screen that
-// wanted it; 1 when such a cell arrived.
+// Keeps whatever the workers finished in the cache and marks the cell of the page on the screen that wanted
+// it; 1 when such a cell arrived.
 int CollectFinished() {
   int arrived = 0;
   if (!App.Thumbnails) return arrived;
   for (CellResult& result : App.Thumbnails->Collect()) {
     const bool preview = result.cell && result.cell->fromPreview;
     TRACE("cell decoded: %s", result.cell && result.cell->loaded ? (preview ? "a preview" : "a picture") : "no picture");
-    if (!page.active) continue;
-    for (GridCell& cell : page.cells) {
-      if (cell.key != result.key || !result.cell) continue;
-      if (cell.state == CellWaiting) {
-        cell.state = CellDone;
-        cell.pixels = result.cell;
-        page.waiting--;
-        if (preview) page.blurred++;
-        arrived = 1;
-      } else if (cell.state == CellDone && FromPreview(cell) && !preview) {
-        cell.pixels = result.cell;
-        page.blurred--;
-        arrived = 1;
-      } else {
-        continue;
-      }
-      // A preview that was already on its way when the page came to stay: the picture now.
-      if (preview && !page.flyingKey) AskForPicture(cell);
+    if (!page.active || !result.cell) continue;
+    const int found = page.plan.CellOf(result.key);
+    if (found < 0) continue;
+    const size_t i = static_cast<size_t>(found);
+    ShownCell& cell = page.shown[i];
+    if (cell.state == CellWaiting) {
+      cell.state = CellDone;
+      cell.pixels = result.cell;
+      page.waiting--;
+      if (preview) page.blurred++;
+      arrived = 1;
+    } else if (cell.state == CellDone && FromPreview(cell) && !preview) {
+      cell.pixels = result.cell;
+      page.blurred--;
+      arrived = 1;
+    } else {
+      continue;
     }
+    // A preview that was already on its way when the page came to stay: the picture now.
+    if (preview && !page.flyingKey) AskForPicture(i);
   }
   return arrived;
 }
@@ -300,12 +253,12 @@ void SettlePage() {
   App.GridFlyingKey = 0;
   if (!App.Thumbnails) return;
   std::unordered_set<std::string> wanted;
-  for (const GridCell& cell : page.cells)
-    if (OwesPicture(cell)) wanted.insert(cell.key);
+  for (size_t i = 0; i < page.shown.size(); i++)
+    if (OwesPicture(page.shown[i])) wanted.insert(page.plan.cells[i].key);
   App.Thumbnails->KeepOnly(wanted);
   page.aheadQueued = 0;
-  for (const GridCell& cell : page.cells)
-    if (OwesPicture(cell)) AskForPicture(cell);
+  for (size_t i = 0; i < page.shown.size(); i++)
+    if (OwesPicture(page.shown[i])) AskForPicture(i);
   TRACE("grid page stays: from entry %d, %d cells from previews, %d still decoding", static_cast<int>(App.GridStart),
         page.blurred, page.waiting);
 }
@@ -327,6 +280,26 @@ void LeavePage() {
   page.active = 0;
 }
 
+// The plan of the page from first: the one its command made before the pause while it still holds, else
+// made now.
+PagePlan PlanForRebuild(int first) {
+  const bool held = asked_plan_held && PlanStillHolds(asked_plan, first);
+  asked_plan_held = false;
+  if (held) return std::move(asked_plan);
+  char folder[PathLimit];
+  ReadBrowsedFolder(folder);
+  return PlanPage(first, CurrentPageLayout(), folder);
+}
+
+// What classifying each of the page's names into the loader leaves there, as the sequential rebuild does: the
+// type of the last entry and whether it is decoded.
+void KeepLastClassification(const PagePlan& plan) {
+  if (plan.cells.empty()) return;
+  const PictureKind* kind = plan.cells.back().kind;
+  App.PictureInfo.type = TypeOfKind(kind);
+  App.Loader.accepted = IsDecodedKind(kind) ? 1 : 0;
+}
+
 }  // namespace
 
 void LeaveGridPage() { LeavePage(); }
@@ -336,63 +309,41 @@ void DrawThumbnailGrid() {
   App.GridRedraw = 0;
   if (!App.ScreenBuffer) return;
 
-  // 1.-3. The page's shape and the folder as it is on disk now (read again only when a name in it may
-  //       have changed). What has finished (the page asked for before the command's pause, or decoded
-  //       ahead) goes into the cache before the new page looks; the old page's queued decodes that the new
-  //       one does not want are dropped below, once it has asked for its own.
+  // 1.-3. The folder as it is on disk now (read again only when a name in it may have changed). What has
+  //       finished (the page asked for before the command's pause, or decoded ahead) goes into the cache
+  //       before the new page looks; the old page's queued decodes that the new one does not want are dropped
+  //       below, once it has asked for its own.
   page.active = 0;
   CollectFinished();
-  const GridShape shape = CurrentGridShape();
   RescanBrowsedFolderIfChanged();
 
   // 4. The page: GridStart and the cells after it, up to the last entry.
   if (App.GridStart < 1) App.GridStart = 1;
-  const int per_page = shape.columns * shape.rows;
-  const int last = PageLast(App.GridStart, per_page);
-
   page = GridPage();
+  page.plan = PlanForRebuild(App.GridStart);
   page.active = 1;
-  page.cellSize = App.ThumbWidth;
-  page.first = App.GridStart;
   page.flyingKey = App.GridFlyingKey;
   page.flyingBack = App.GridFlyingBack;
-  page.perPage = per_page;
-  page.nextFirst = App.GridStart + per_page;
-  ReadBrowsedFolder(page.folder);
+  page.nextFirst = App.GridStart + page.plan.layout.CellsPerPage();
+  page.shown.resize(page.plan.cells.size());
 
-  // 5. One cell per entry, left to right and then down: classified by name as the sequential rebuild
-  //    does (the Loader and PictureInfo keep the last entry's type), found in the cache or queued.
-  int column = 0;
-  int row = 0;
+  // 5. Each cell found in the cache or queued, in entry order.
   int any_accepted = 0;
   std::unordered_set<std::string> wanted;
-  for (int n = App.GridStart; n <= last; n++) {
-    GridCell cell;
-    cell.entry = n;
-    cell.x = page.cellSize * column + 10;
-    cell.y = App.LogicalHeight - page.cellSize * row - page.cellSize - 31;
-    if (column < shape.columns - 1) {
-      column++;
-    } else {
-      column = 0;
-      if (row < shape.rows - 1) row++;
-    }
-    std::snprintf(cell.name, sizeof cell.name, "%s", EntryName(App.FolderTable, n));
-    App.Loader.ClassifyPicture(cell.name, &App.PictureInfo);
-    if (App.Loader.accepted == 1) {
-      any_accepted = 1;
-      cell.path = CellPath(page.folder, cell.name);
-      cell.key = KeyOf(cell.path, page.cellSize);
-      cell.state = RequestCell(cell.key, cell.path, page.cellSize, 0, page.flyingKey ? 1 : 0, &cell.pixels);
-      if (cell.state == CellWaiting && cell.pixels) cell.state = CellDone;  // a preview, drawn until the picture comes
-      if (cell.state == CellWaiting) page.waiting++;
-      if (cell.state == CellDone && FromPreview(cell)) page.blurred++;
-      if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell) && !page.flyingKey))
-        wanted.insert(cell.key);
-    }
-    page.cells.push_back(std::move(cell));
+  for (size_t i = 0; i < page.plan.cells.size(); i++) {
+    const PlannedCell& planned = page.plan.cells[i];
+    ShownCell& cell = page.shown[i];
+    if (!IsDecodedKind(planned.kind)) continue;
+    any_accepted = 1;
+    cell.state = RequestCell(planned, page.plan.layout.cellSize, 0, page.flyingKey ? 1 : 0, &cell.pixels);
+    if (cell.state == CellWaiting && cell.pixels) cell.state = CellDone;  // a preview, drawn until the picture comes
+    if (cell.state == CellWaiting) page.waiting++;
+    if (cell.state == CellDone && FromPreview(cell)) page.blurred++;
+    if (cell.state == CellWaiting || (cell.state == CellDone && FromPreview(cell) && !page.flyingKey))
+      wanted.insert(planned.key);
   }
   if (App.Thumbnails) App.Thumbnails->KeepOnly(wanted);
+  KeepLastClassification(page.plan);
   // A grid load, successful or not, sets the large preview to follow the cursor and shows the overlay.
   if (any_accepted) {
     App.Loader.previewFollow = 3;
@@ -403,10 +354,11 @@ void DrawThumbnailGrid() {
   DrawPage();
   App.Selection = App.GridStart;
   TRACE("grid page drawn: from entry %d, %d cells, %d still decoding", static_cast<int>(App.GridStart),
-        static_cast<int>(page.cells.size()), page.waiting);
+        static_cast<int>(page.plan.cells.size()), page.waiting);
   // The names the page shows, so that a run can be checked against the folder as it is.
   if (TraceOn())
-    for (const GridCell& cell : page.cells) TRACE("grid cell: entry %d, %s", static_cast<int>(cell.entry), cell.name);
+    for (const PlannedCell& cell : page.plan.cells)
+      TRACE("grid cell: entry %d, %s", static_cast<int>(cell.entry), cell.name);
   if (page.blurred > 0)
     TRACE("grid page previews: from entry %d, %d cells from previews%s", static_cast<int>(App.GridStart), page.blurred,
           page.flyingKey ? ", the key held" : "");
@@ -414,20 +366,20 @@ void DrawThumbnailGrid() {
 }
 
 void AskForGridPage(int first) {
+  asked_plan_held = false;
   if (!App.Thumbnails || !App.ScreenBuffer) return;
   // The listing the rebuild will draw from: its own rescan finds nothing new unless a name changes in
-  // between.
+  // between, and then it plans the page again.
   RescanBrowsedFolderIfChanged();
-  const GridShape shape = CurrentGridShape();
   if (first < 1) first = 1;
   char folder[PathLimit];
   ReadBrowsedFolder(folder);
+  asked_plan = PlanPage(first, CurrentPageLayout(), folder);
+  asked_plan_held = true;
   // Under a held key, previews may stand in; what was queued for pages the key has passed is dropped before it
   // starts.
-  std::unordered_set<std::string> wanted;
-  const int asked = AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, 0,
-                                App.GridFlyingKey ? 1 : 0, &wanted);
-  App.Thumbnails->KeepOnly(wanted);
+  const int asked = AskForCells(asked_plan, 0, App.GridFlyingKey ? 1 : 0);
+  App.Thumbnails->KeepOnly(KeysOf(asked_plan));
   TRACE("grid page asked for: from entry %d, %d cells to decode%s", first, asked,
         App.GridFlyingKey ? ", previews allowed" : "");
 }
@@ -448,12 +400,10 @@ void DecodeListAhead() {
   list_ahead_for = wanted;
   // What was queued for another selection or folder is not wanted now; what runs finishes into the cache.
   App.Thumbnails->DropAhead();
-  const GridShape shape = CurrentGridShape();
   const int first = App.Selection < 1 ? 1 : App.Selection;
   char folder[PathLimit];
   ReadBrowsedFolder(folder);
-  const int asked =
-      AskForCells(folder, first, PageLast(first, shape.columns * shape.rows), App.ThumbWidth, AheadWhileIdle, 0);
+  const int asked = AskForCells(PlanPage(first, CurrentPageLayout(), folder), AheadWhileIdle, 0);
   TRACE("list: the page from entry %d decoded ahead, %d cells to decode", first, asked);
 }
 
@@ -493,16 +443,14 @@ int GridPageFilling() {
 }
 
 int PageForwardStart() {
-  const GridShape shape = CurrentGridShape();
-  int start = App.GridStart + shape.columns * shape.rows;
+  int start = App.GridStart + CurrentPageLayout().CellsPerPage();
   // With no entries this is 0; the next rebuild raises it to 1.
   if (start > App.FolderTable.count) start = App.FolderTable.count;
   return start;
 }
 
 int PageBackStart() {
-  const GridShape shape = CurrentGridShape();
-  const int start = App.GridStart - shape.columns * shape.rows;
+  const int start = App.GridStart - CurrentPageLayout().CellsPerPage();
   return start <= 0 ? 1 : start;
 }
 
@@ -513,6 +461,8 @@ void WaitForGridWork() {
 void ResetGridWork() {
   if (App.Thumbnails) App.Thumbnails->Reset();
   page = GridPage();
+  asked_plan = PagePlan();
+  asked_plan_held = false;
   App.Loader.DropPendingPicture();
   list_ahead_for.clear();
 }

@@ -8,7 +8,7 @@
 #include "shell/pictures/picture_decoder.h"
 #include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/picture_sampling.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 
@@ -28,11 +28,16 @@ class CellSampler : public RasterUse {
 
 int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
                  ColourHandle* colour) {
+  return DecodeRaster(FileOfPath(path), probe, needed_longer, use, colour);
+}
+
+int DecodeRaster(const KnownFile& file, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
+                 ColourHandle* colour) {
   if (colour) colour->reset();
-  if (!path) return 0;
+  if (!file.path) return 0;
   // 1. The decoder into its own buffer, as DecodeInto does, reduced as asked where the codec can.
   DecodedBuffer decoded = {};
-  if (!DecodePictureFile(path, probe, needed_longer, &decoded) || !decoded.pixels ||
+  if (!DecodePictureFile(file, probe, needed_longer, &decoded) || !decoded.pixels ||
       !PictureFitsStore(decoded.width, decoded.height)) {
     ReleaseDecodedBuffer(&decoded);
     return 0;
@@ -81,16 +86,24 @@ void SampleCell(const uint8_t* bgrx, int32_t width, int32_t height, int32_t cell
 }
 
 int64_t EstimateDecodeBytes(const char* path, const PictureProbe& probe, int32_t cell_size) {
-  return DecodeBytes(path, probe, CellNeededLonger(cell_size));
+  return EstimateDecodeBytes(FileOfPath(path), probe, cell_size);
+}
+
+int64_t EstimateDecodeBytes(const KnownFile& file, const PictureProbe& probe, int32_t cell_size) {
+  return DecodeBytes(file, probe, CellNeededLonger(cell_size));
 }
 
 void DecodeCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
+  DecodeCell(FileOfPath(path), probe, cell_size, out);
+}
+
+void DecodeCell(const KnownFile& file, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
   *out = CellPixels();
   // The same refusal as the sequential load: a header claiming more than the store is never decoded.
   if (ClaimsMoreThanStore(probe)) return;
   CellSampler sampler(cell_size, out);
   ColourHandle colour;
-  if (DecodeRaster(path, probe, CellNeededLonger(cell_size), sampler, &colour) != 1) {
+  if (DecodeRaster(file, probe, CellNeededLonger(cell_size), sampler, &colour) != 1) {
     *out = CellPixels();
     return;
   }

@@ -6,11 +6,13 @@
 // the process's current directory, so any number of threads may decode at once.
 //
 // The file's head is read once (ProbePictureFile), and that one probe gives the memory estimate, the reduction
-// and the turn of the cell.
+// and the turn of the cell. A cell of the grid's page comes as a KnownFile: the page's plan already found its
+// kind and its size, so nothing here looks the name up or asks for the file's size again.
 #include <cstdint>
 #include <vector>
 
 #include "shell/pictures/colour_transform.h"
+#include "shell/pictures/decode_picture_file.h"
 #include "shell/pictures/picture_kinds.h"
 
 // A thumbnail as the grid draws it: columns x rows samples of R, G, B (3 bytes each), the bottom-left
@@ -44,6 +46,8 @@ class RasterUse {
 // The picture's colours: with colour null they are turned into the display's before use sees them; otherwise
 // *colour receives the turn (null for none) for the caller to apply to what use kept, so that a cell turns
 // its few samples and not the whole decoded picture. Any thread that called BeginDecodeThread may call it.
+int DecodeRaster(const KnownFile& file, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
+                 ColourHandle* colour = nullptr);
 int DecodeRaster(const char* path, const PictureProbe& probe, int32_t needed_longer, RasterUse& use,
                  ColourHandle* colour = nullptr);
 
@@ -59,10 +63,12 @@ inline int32_t CellNeededLonger(int32_t cell_size) { return cell_size / 2 + 1; }
 // of its head (DecodeBytes): the file, the reduced picture and the codec's work. -1 when the header claims more
 // pixels than the picture store holds (the sequential load refuses such a file unopened); 0 when the claim is
 // unknown (the caller then lets the decode run alone).
+int64_t EstimateDecodeBytes(const KnownFile& file, const PictureProbe& probe, int32_t cell_size);
 int64_t EstimateDecodeBytes(const char* path, const PictureProbe& probe, int32_t cell_size);
 
 // Decodes and samples one cell, its samples in the display's colours; out->loaded says whether the picture
 // could be read.
+void DecodeCell(const KnownFile& file, const PictureProbe& probe, int32_t cell_size, CellPixels* out);
 void DecodeCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out);
 // The same, probing the file's head first.
 void DecodeCell(const char* path, int32_t cell_size, CellPixels* out);

@@ -39,6 +39,10 @@ struct CellJob {
   // 1: a preview the file embeds may stand in for the picture (preview_cell.h), for a page that flies by
   // under a held key; 0: the picture itself.
   int32_t quick = 0;
+  // What the page's plan found when it made the key: the row the name gives and the file's size. The worker
+  // decodes by them and looks at neither again; a file no longer of that size is refused.
+  const PictureKind* kind = nullptr;
+  int64_t fileBytes = UnknownFileBytes;
 };
 
 struct CellResult {

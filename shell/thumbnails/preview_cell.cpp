@@ -68,7 +68,8 @@ ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
   std::vector<uint8_t> bytes(static_cast<size_t>(head));
   for (int64_t read = 0; read < head;) {
     const int64_t left = head - read;
-    const int got = ReadFileBytes(path, read, bytes.data() + read, left > (1 << 20) ? (1 << 20) : static_cast<int>(left));
+    const int chunk = left > (1 << 20) ? (1 << 20) : static_cast<int>(left);
+    const int got = ReadFileBytes(path, read, bytes.data() + read, chunk);
     if (got <= 0) return nullptr;
     read += got;
   }
@@ -81,10 +82,15 @@ ColourHandle PhotoColours(const char* path, const PictureKind& kind) {
 }  // namespace
 
 int DecodePreviewCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
+  return DecodePreviewCell(FileOfPath(path), probe, cell_size, out);
+}
+
+int DecodePreviewCell(const KnownFile& file, const PictureProbe& probe, int32_t cell_size, CellPixels* out) {
   *out = CellPixels();
+  const char* path = file.path;
   // 1. A kind whose files embed previews, and a photo whose size is known: the proportions are checked
   //    against it. A photo larger than the store stays an empty cell, as its decode would leave it.
-  const PictureKind* kind = path ? KindToDecode(path, probe) : nullptr;
+  const PictureKind* kind = path ? KindToDecode(file.kind, probe) : nullptr;
   const PreviewLister list = kind ? PreviewListerOf(kind->type) : nullptr;
   if (!list || !probe.claim.known || probe.claim.width < 1 || probe.claim.height < 1 ||
       ClaimsMoreThanStore(probe))

@@ -16,4 +16,5 @@
 // Fills out from the first of the file's previews that serves a cell of cell_size pixels (out->fromPreview 1)
 // and returns 1; 0, with out empty, when none serves (the caller decodes the picture). Any thread that called
 // BeginDecodeThread may call it.
+int DecodePreviewCell(const KnownFile& file, const PictureProbe& probe, int32_t cell_size, CellPixels* out);
 int DecodePreviewCell(const char* path, const PictureProbe& probe, int32_t cell_size, CellPixels* out);

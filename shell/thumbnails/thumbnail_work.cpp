@@ -5,7 +5,9 @@
 #include "shell/thumbnails/preview_cell.h"
 
 ThumbnailWork::ThumbnailWork(DecodePool::WakeFunction wake)
-    : wake_(wake), budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)), cache_(CellCacheBytes - ColourCacheBytes) {}
+    : wake_(wake),
+      budget_(std::make_shared<DecodeBudget>(DecodeBudgetBytes)),
+      cache_(CellCacheBytes - ColourCacheBytes) {}
 
 ThumbnailWork::~ThumbnailWork() {
   Stop();
@@ -33,16 +35,17 @@ void ThumbnailWork::Request(CellJob job) {
     pool_ = std::make_unique<DecodePool>(
         threads_ > 0 ? threads_ : DecodePool::SuggestedThreads(),
         [budget](const CellJob& job, CellPixels* out) {
-          // One look at the file's head; refused from it like the sequential load, otherwise wait for room in
-          // the budget.
-          const PictureProbe probe = ProbePictureFile(job.path.c_str());
-          const int64_t cost = EstimateDecodeBytes(job.path.c_str(), probe, job.cellSize);
+          // One look at the file's head, of the kind the plan gave; refused from it like the sequential load,
+          // otherwise wait for room in the budget.
+          const KnownFile file = {job.path.c_str(), job.kind, job.fileBytes};
+          const PictureProbe probe = ProbePictureFile(file);
+          const int64_t cost = EstimateDecodeBytes(file, probe, job.cellSize);
           if (cost < 0) return;
           // A preview that serves costs a sliver of the picture's decode; the grant covers the picture, which
           // follows when none does.
           DecodeBudget::Grant grant(*budget, cost);
-          if (job.quick && DecodePreviewCell(job.path.c_str(), probe, job.cellSize, out)) return;
-          DecodeCell(job.path.c_str(), probe, job.cellSize, out);
+          if (job.quick && DecodePreviewCell(file, probe, job.cellSize, out)) return;
+          DecodeCell(file, probe, job.cellSize, out);
         },
         wake_);
   }

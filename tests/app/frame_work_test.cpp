@@ -95,6 +95,10 @@ TEST_F(FrameWorkTest, AFrameAsksForTheCursorTheWindowAndTheClockOnce) {
          App.Loader.previewFollow = 3;
        }},
       {"large preview", [this] { OpenPreview(); }},
+      {"M moving the window to the cursor", [this] {
+         UseBuffers(1280, 960, 1);
+         App.KeyState['M'] = 1;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);

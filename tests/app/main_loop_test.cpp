@@ -1,12 +1,12 @@
-// The frame loop's commands: every key row, several keys in one frame, the view switches, the labels and
-// the layout presets, observed through AppState and the fake platform.
+// The frame loop's commands beyond what each does alone (commands_test.cpp): the edges of the scrolling and
+// the digit keys, several keys in one frame, the conditions of T, M and N, the end of the loop, and the
+// layout presets, observed through AppState and the fake platform.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
 
 #include "shell/app/shell.h"
-#include "shell/render/hit_ids.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -71,23 +71,20 @@ TEST_F(MainLoopTest, DigitKeysSetStepAndFollowTheLaterRowWinning) {
   }
 }
 
-TEST_F(MainLoopTest, CyclingKeysAndTheirSleeps) {
+TEST_F(MainLoopTest, CyclingKeysComeBackToWhereTheyStarted) {
   // F cycles the list's column mode, - the clock, 0 toggles the overlay.
   const int column_modes[] = {1, 2, 0};
   for (int expected : column_modes) {
     FrameWithKeys({70});
     EXPECT_EQ(App.ListColumnMode, expected);
-    EXPECT_EQ(Fake.sleeps, std::vector<int>{150});
   }
   const int clock_modes[] = {2, 0, 1};  // it starts at 1
   for (int expected : clock_modes) {
     FrameWithKeys({189});
     EXPECT_EQ(App.ClockMode, expected);
-    EXPECT_EQ(Fake.sleeps, std::vector<int>{30});
   }
   FrameWithKeys({48});
   EXPECT_EQ(App.Loader.overlayVisible, 0);
-  EXPECT_EQ(Fake.sleeps, std::vector<int>{450});
   FrameWithKeys({48});
   EXPECT_EQ(App.Loader.overlayVisible, 1);
 }
@@ -113,10 +110,7 @@ TEST_F(MainLoopTest, EscapeEndsTheLoopAtTheTopOfTheNextFrame) {
   EXPECT_EQ(Fake.framesPresented, presented);
 }
 
-TEST_F(MainLoopTest, DMinimisesAndMMovesOnlyAt1280) {
-  FrameWithKeys({68});
-  EXPECT_EQ(Fake.minimised, 1);
-
+TEST_F(MainLoopTest, MMovesOnlyAt1280) {
   Fake.cursorX = 300;
   Fake.cursorY = 200;
   FrameWithKeys({77});
@@ -201,20 +195,6 @@ TEST_F(MainLoopTest, PresetOnTheGridAsksForARebuildAndAFailedWindowEndsTheRun) {
   EXPECT_EQ(App.QuitRequested, 1);
 }
 
-TEST_F(MainLoopTest, TKeySwitchesBetweenListAndGrid) {
-  App.PanX = 30;
-  App.PanY = -40;
-  App.Selection = 7;
-  FrameWithKeys({84});
-  EXPECT_EQ(App.ListView, 0);
-  EXPECT_EQ(App.GridRedraw, 1);  // the grid is drawn in the next frame
-  EXPECT_EQ(App.SavedPanX, 30);
-  EXPECT_EQ(App.SavedPanY, -40);
-  EXPECT_EQ(App.PanX, 0);
-  EXPECT_EQ(App.GridStart, 7);
-  EXPECT_EQ(Fake.sleeps, std::vector<int>{180});
-}
-
 TEST_F(MainLoopTest, TKeyFromTheGridRestoresThePanelAndWithThePreviewOpenOnlyMovesGridStart) {
   App.ListView = 0;
   App.SavedPanX = 12;
@@ -235,88 +215,6 @@ TEST_F(MainLoopTest, TKeyFromTheGridRestoresThePanelAndWithThePreviewOpenOnlyMov
   EXPECT_EQ(App.PreviewOpen, 1);
   EXPECT_EQ(App.GridStart, 9);
   EXPECT_TRUE(Fake.sleeps.empty());
-}
-
-TEST_F(MainLoopTest, ThumbnailsLabelSwitchesWithoutSleeping) {
-  App.PanX = 5;
-  DispatchButton(ButtonThumbnails);
-  EXPECT_EQ(App.ListView, 0);
-  EXPECT_EQ(App.GridRedraw, 1);
-  EXPECT_EQ(App.SavedPanX, 5);
-  EXPECT_EQ(App.PanX, 0);
-  DispatchButton(ButtonThumbnails);
-  EXPECT_EQ(App.ListView, 1);
-  EXPECT_EQ(App.GridRedraw, 0);
-  EXPECT_EQ(App.PanX, 5);
-  EXPECT_TRUE(Fake.sleeps.empty());
-}
-
-TEST_F(MainLoopTest, LabelActions) {
-  DispatchButton(ButtonCenterCenter);
-  EXPECT_EQ(App.PanX, 320);
-  EXPECT_EQ(App.PanY, -180);
-
-  const int sizes[] = {60, 100, 140, 160, 200, 300, 400};
-  for (int i = 0; i < 7; i++) {
-    App.GridRedraw = 0;
-    DispatchButton(ButtonThumbSize60 + i);
-    EXPECT_EQ(App.ThumbWidth, sizes[i]);
-    EXPECT_EQ(App.ThumbHeight, sizes[i]);
-    EXPECT_EQ(App.GridRedraw, 1);
-  }
-
-  Fake.sleeps.clear();
-  DispatchButton(ButtonListColumns);
-  EXPECT_EQ(App.ListColumnMode, 1);
-  EXPECT_EQ(Fake.sleeps, std::vector<int>{150});
-
-  DispatchButton(ButtonF6);
-  EXPECT_EQ(App.LayoutPreset, 0);
-  DispatchButton(ButtonF8);
-  EXPECT_EQ(App.LayoutPreset, 2);
-  DispatchButton(ButtonF5);
-  EXPECT_EQ(App.LayoutPreset, 1);
-
-  DispatchButton(RowId(3));  // a list row: nothing here
-  EXPECT_EQ(App.QuitRequested, 0);
-  DispatchButton(ButtonEscape);
-  EXPECT_EQ(App.QuitRequested, 1);
-}
-
-TEST_F(MainLoopTest, BracketLabelsSaveThePanelOnTheListAndSleep) {
-  App.PanX = 8;
-  Fake.sleeps.clear();
-  DispatchButton(ButtonBracketRight);
-  EXPECT_EQ(App.SavedPanX, 8);
-  EXPECT_EQ(App.PanX, 0);
-  EXPECT_EQ(Fake.sleeps.front(), 180);
-  EXPECT_EQ(Fake.sleeps.back(), 480);
-
-  App.ListView = 0;
-  App.PanX = 3;
-  Fake.sleeps.clear();
-  DispatchButton(ButtonBracketLeft);
-  EXPECT_EQ(App.SavedPanX, 8);  // the grid saves nothing
-  EXPECT_EQ(Fake.sleeps.back(), 480);
-}
-
-TEST_F(MainLoopTest, ClickOnEmptySpaceReturnsToTheListBelowTheStatusBandOnly) {
-  App.ListView = 0;
-  App.SavedPanX = 25;
-  App.SavedPanY = -60;
-  Fake.cursorX = 100;
-  Fake.cursorY = 1079 - 2 * 40;  // cell row 40 from the bottom: below the band
-  DispatchButton(0);
-  EXPECT_EQ(App.ListView, 1);
-  EXPECT_EQ(App.PanX, 25);
-  EXPECT_EQ(App.PanY, -60);
-
-  App.ListView = 0;
-  App.PanX = App.PanY = 0;
-  Fake.cursorY = 10;  // in the top 30 rows
-  DispatchButton(0);
-  EXPECT_EQ(App.ListView, 0);
-  EXPECT_EQ(App.PanX, 0);
 }
 
 TEST_F(MainLoopTest, AnyRightClickClosesTheLargePreviewToTheGrid) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/app/fake/fake_clock.h"
-#include "shell/app/shell.h"
+#include "shell/app/commands.h"
 #include "shell/app/status_bar.h"
 #include "shell/render/framebuffer.h"
 #include "shell/render/text.h"

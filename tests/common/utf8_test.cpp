@@ -42,7 +42,8 @@ TEST(Utf8, WellFormedSequencesAreLettersAndEverythingElseAStrayByte) {
   }
   // The end bound is respected: a letter whose bytes lie past `end` is not read.
   uint32_t letter = 0;
-  EXPECT_EQ(DecodeUtf8("\xC3\xA9", "\xC3\xA9" + 1, &letter), 0);
+  const char two_bytes[] = "\xC3\xA9";
+  EXPECT_EQ(DecodeUtf8(two_bytes, two_bytes + 1, &letter), 0);
 }
 
 TEST(Utf8, ACutTextKeepsOnlyWholeLetters) {

@@ -2,8 +2,7 @@
 """The README's key tables name every key and every status-bar label the shell handles, and nothing else.
 
 The handled keys are read from the code, not from a list kept here:
-  - the enum of virtual-key codes in shell/app/main_loop.cpp, with the digit rows that the loop reaches as
-    `KeyState[KeyDigitN + i]` for `i < count` expanded to every code they cover;
+  - the enum of virtual-key codes of the command table in shell/app/commands.cpp;
   - the key constants of the click handlers under shell/library/ (the S key that starts a grid page);
   - the label texts of the `Labels[]` table in shell/app/status_bar.cpp.
 Each virtual-key code is turned into the name the README uses (219 -> "[", 160 -> "left Shift"). A code
@@ -19,7 +18,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 README = os.path.join(ROOT, "README.md")
-MAIN_LOOP = os.path.join(ROOT, "shell", "app", "main_loop.cpp")
+COMMANDS = os.path.join(ROOT, "shell", "app", "commands.cpp")
 STATUS_BAR = os.path.join(ROOT, "shell", "app", "status_bar.cpp")
 LIBRARY_SOURCES = os.path.join(ROOT, "shell", "library", "*.cpp")
 
@@ -54,24 +53,16 @@ def parse_int(text):
     return int(text, 16) if text.lower().startswith("0x") else int(text)
 
 
-def handled_key_codes(main_loop_source, library_sources):
+def handled_key_codes(commands_source, library_sources):
     """Virtual-key codes the shell acts on, each with where it was found (for messages)."""
-    enum = re.search(r"enum\s*:\s*int\s*\{(.*?)\};", main_loop_source, re.S)
+    enum = re.search(r"enum\s*:\s*int\s*\{(.*?)\};", commands_source, re.S)
     if not enum:
-        raise AssertionError("no virtual-key enum ('enum : int { ... };') in shell/app/main_loop.cpp")
+        raise AssertionError("no virtual-key enum ('enum : int { ... };') in shell/app/commands.cpp")
     constants = {name: parse_int(value)
                  for name, value in re.findall(r"(\w+)\s*=\s*(0[xX][0-9a-fA-F]+|\d+)\s*,", enum.group(1))}
     if not constants:
-        raise AssertionError("the virtual-key enum in shell/app/main_loop.cpp lists no keys")
-    codes = {code: "main_loop.cpp " + name for name, code in constants.items()}
-
-    # Key rows reached by offset in a counted loop, such as the digits 1 to 6 from KeyDigit1 + i.
-    loop = r"for\s*\(\s*int\s+i\s*=\s*0\s*;\s*i\s*<\s*(\d+)\s*;\s*i\+\+\s*\)\s*if\s*\(\s*App\.KeyState\[(\w+)\s*\+\s*i\]"
-    for count, name in re.findall(loop, main_loop_source):
-        if name not in constants:
-            raise AssertionError("main_loop.cpp loops over unknown key constant " + name)
-        for i in range(int(count)):
-            codes.setdefault(constants[name] + i, "main_loop.cpp %s + %d" % (name, i))
+        raise AssertionError("the virtual-key enum in shell/app/commands.cpp lists no keys")
+    codes = {code: "commands.cpp " + name for name, code in constants.items()}
 
     for path, source in library_sources:
         for name, value in re.findall(r"constexpr\s+int\s+(Key\w+)\s*=\s*(0[xX][0-9a-fA-F]+|\d+)\s*;", source):
@@ -129,7 +120,7 @@ def readme_table_names(readme_text):
 def code_names():
     """(key names the shell handles, labels it draws), both as the README must spell them."""
     library = [(path, read(path)) for path in sorted(glob.glob(LIBRARY_SOURCES))]
-    codes = handled_key_codes(read(MAIN_LOOP), library)
+    codes = handled_key_codes(read(COMMANDS), library)
     unnamed = sorted("%d (%s)" % (code, where) for code, where in codes.items() if readme_key_name(code) is None)
     if unnamed:
         raise AssertionError("virtual-key codes with no README name (add them to SPECIAL_KEY_NAMES): "
@@ -170,7 +161,7 @@ class ReadmeKeyTables(unittest.TestCase):
 
     def test_a_deleted_row_is_reported_by_name(self):
         # One row of each kind: a punctuation key with its label, a named key, the click handler's key, an
-        # expanded digit, a label-only row and a row holding a key and a label of the same name.
+        # digit, a label-only row and a row holding a key and a label of the same name.
         cases = [("[", ["["], ["BRACKETL"]), ("left Shift", ["left Shift"], []), ("S", ["S"], []), ("4", ["4"], []),
                  ("CENTERCENTER", [], ["CENTERCENTER"]), ("F7", ["F7"], ["F7"])]
         for name, keys, labels in cases:
@@ -187,12 +178,10 @@ class KeyNames(unittest.TestCase):
             with self.subTest(code=code):
                 self.assertEqual(readme_key_name(code), name)
 
-    def test_loop_rows_expand_to_every_code_they_reach(self):
-        source = ("enum : int {\n  KeyDigit1 = 49,\n  KeyQ = 0x51,\n};\n"
-                  "for (int i = 0; i < 3; i++)\n    if (App.KeyState[KeyDigit1 + i] != 0) x = i;\n")
+    def test_the_enum_and_the_click_handlers_keys_are_read(self):
+        source = "enum : int {\n  KeyDigit1 = 49,\n  KeyQ = 0x51,\n};\n"
         codes = handled_key_codes(source, [("click.cpp", "constexpr int KeyS = 0x53;")])
-        self.assertEqual(sorted(codes), [49, 50, 51, 0x51, 0x53])
-
+        self.assertEqual(sorted(codes), [49, 0x51, 0x53])
 
 if __name__ == "__main__":
     unittest.main()

@@ -40,14 +40,16 @@ class ShellSession:
         bench.move(self.window.x + 20, self.window.y + 20)
 
     def press_until(self, key, condition, timeout=ACT_TIMEOUT):
-        """Presses key until condition(window or None) holds. A key-down is seen by one frame only
-        (auto-repeat is off), so holding is one press however slow the frames are; a press that Wine
-        drops (the first one after the pointer enters a window can be) is made again after a while."""
-        deadline = time.monotonic() + timeout * winebench.TIME_FACTOR
-        while time.monotonic() < deadline:
-            if self.bench.hold_key_until(key, lambda: condition(self.bench.window("GAME")), 2.0):
-                return True
-        return False
+        """Presses key once and holds it until condition(window or None) holds. A key-down is seen by one
+        frame only (auto-repeat is off), so holding is one press however slow the frames are. The shell's
+        trace judges the press: one it recorded is never made again (a layout key's new window can take
+        seconds to appear under load), one it never recorded is made again (Bench.hold_key_until).
+
+        The pointer goes over the window's corner first: with no window manager the keyboard focus follows
+        the pointer, and a click elsewhere, or a window made smaller by the last key, can leave it over no
+        window of the shell, where no key reaches the hooks."""
+        self.bench.move(20, 20)
+        return bool(self.bench.hold_key_until(key, lambda: condition(self.bench.window("GAME")), timeout))
 
 
 def window_seen_by_click(bench, process):
@@ -80,6 +82,7 @@ class SpineOnFullHdDesktop(unittest.TestCase):
 
     def test_layout_keys_recreate_the_window_and_escape_ends_the_program(self):
         shell = ShellSession(self.bench, self.folder)
+        self.addCleanup(shell.process.kill)  # a failed step leaves no window for the next test to find
         w = shell.window
         self.assertEqual((w.x, w.y, w.width, w.height), (0, 0, 1920, 1080))  # 960x540 at scale 2
 
@@ -107,6 +110,7 @@ class SpineOnFullHdDesktop(unittest.TestCase):
         # right-click's trace line gives the window rectangle the shell reads for the cursor's mapping, and
         # a minimised window has left the desktop (Windows parks it at -32000, -32000).
         shell = ShellSession(self.bench, self.folder)
+        self.addCleanup(shell.process.kill)
         self.assertTrue(shell.process.wait_past_first_frames(self.bench), "the shell did not draw its first frames")
         self.assertEqual(window_seen_by_click(self.bench, shell.process), (0, 0, 1920, 1080))
         self.assertTrue(self.bench.hold_key_until("d", lambda: shell.process.trace_count("key 68 down") > 0,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/pictures/exif_orientation.h"
+#include "shell/pictures/picture_kinds.h"
 #include "tests/support/picture_bytes.h"
 
 namespace {
@@ -40,10 +41,10 @@ std::vector<uint8_t> Fixture(const char* relative) {
 
 int32_t Read(const std::vector<uint8_t>& bytes) {
   MemoryFile file(bytes);
-  return ReadPictureOrientation(file);
+  return ProbePicture(file).orientation;
 }
 
-TEST(ReadPictureOrientation, ReadsEveryValueInBothByteOrdersFromAJpegAndATiff) {
+TEST(ProbedOrientation, ReadsEveryValueInBothByteOrdersFromAJpegAndATiff) {
   std::vector<uint8_t> jpeg = Fixture("tests/fixtures/library/baseline_16x8.jpg");
   ASSERT_FALSE(jpeg.empty());
   for (bool little_endian : {false, true}) {
@@ -56,7 +57,7 @@ TEST(ReadPictureOrientation, ReadsEveryValueInBothByteOrdersFromAJpegAndATiff) {
   }
 }
 
-TEST(ReadPictureOrientation, AnythingButAWellFormedTagGivesThePictureAsStored) {
+TEST(ProbedOrientation, AnythingButAWellFormedTagGivesThePictureAsStored) {
   std::vector<uint8_t> jpeg = Fixture("tests/fixtures/library/baseline_16x8.jpg");
   ASSERT_FALSE(jpeg.empty());
   auto with_tiff = [&](const std::vector<uint8_t>& tiff) { return InsertAfterSoi(jpeg, MakeExifSegment(tiff)); };

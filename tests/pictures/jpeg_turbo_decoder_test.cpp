@@ -12,6 +12,7 @@
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/picture_orientation.h"
 #include "shell/pictures/jpeg_turbo_decoder.h"
+#include "shell/pictures/picture_kinds.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/pictures/jpeg_decode_checks.h"
 #include "tests/pictures/jpeg_fixtures.h"
@@ -93,7 +94,7 @@ TEST(JpegTurboDecoder, ItsPixelsTurnUprightAsEveryOrientationTagAsks) {
     Decoded d = Decode(file);
     ASSERT_EQ(d.outcome, JpegDecoded);
     MemoryBytes bytes(file);
-    ASSERT_EQ(ReadPictureOrientation(bytes), orientation);
+    ASSERT_EQ(ProbePicture(bytes).orientation, orientation);
     std::vector<uint8_t> upright(d.pixels.size());
     const int32_t applied = CopyOriented(d.pixels.data(), f.width, f.height, orientation, upright.data());
     ASSERT_EQ(applied, orientation);

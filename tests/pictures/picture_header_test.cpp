@@ -228,7 +228,7 @@ TEST(ClaimsMoreThanStore, RefusesOnlyAKnownClaimAboveOneHundredMillionPixels) {
   };
   for (Case& c : cases) {
     MemoryFile file(c.bytes);
-    EXPECT_EQ(ClaimsMoreThanStore(file), c.refused) << c.what;
+    EXPECT_EQ(ClaimsMoreThanStore(ProbePicture(file)), c.refused) << c.what;
   }
 }
 

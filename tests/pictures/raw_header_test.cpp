@@ -48,13 +48,20 @@ std::vector<uint8_t> Text(const char* text, size_t length, size_t size = 64) {
   return out;
 }
 
-std::vector<uint8_t> Ftyp(const char* brand) {
+// An ftyp box of the major brand, with one compatible brand when given.
+std::vector<uint8_t> Ftyp(const char* brand, const char* compatible = nullptr) {
   std::vector<uint8_t> out(64, 0);
-  const uint8_t box[8] = {0, 0, 0, 16, 'f', 't', 'y', 'p'};
+  const uint8_t box[8] = {0, 0, 0, static_cast<uint8_t>(compatible ? 20 : 16), 'f', 't', 'y', 'p'};
   std::memcpy(out.data(), box, 8);
   std::memcpy(out.data() + 8, brand, 4);
   out[15] = 1;
+  if (compatible) std::memcpy(out.data() + 16, compatible, 4);
   return out;
+}
+
+std::vector<uint8_t> With(std::vector<uint8_t> bytes, size_t at, const char* text) {
+  std::memcpy(bytes.data() + at, text, std::strlen(text));
+  return bytes;
 }
 
 PictureProbe Probe(const std::vector<uint8_t>& bytes, const char* name) {
@@ -130,6 +137,56 @@ TEST(RawKinds, EachMakersBytesAreItsOwnKindUnderItsNameAndTiffBytesStayTiffUnder
       {"a.jpg", Text("FUJIFILMCCD-RAW 0201", 20), PictureTypeRaf, false},
       {"a.dng", Text("FUJIFILMCCD-RAW 0201", 20), PictureTypeRaf, false},
       {"a.nef", Text("GIF89a", 6), PictureTypeGif, false},
+  };
+  for (const Case& c : cases) {
+    const PictureProbe probe = Probe(c.bytes, c.name);
+    EXPECT_EQ(probe.type, c.type) << c.name << " " << c.type;
+    EXPECT_EQ(KindToDecode(c.name, probe) == KindOfName(c.name), c.decoded) << c.name << " " << c.type;
+  }
+}
+
+// LibRaw reads any bytes as one of its many formats, the table's or not (Rollei's text header, a Cine file,
+// QuickTime, ...), so a file named as a camera RAW goes to it only when its bytes show that very kind, and
+// bytes LibRaw's identify step would take for another format before the maker's magic number show none.
+// A picture a platform decoder reads is still handed over when its bytes are of no kind the table knows.
+TEST(RawKinds, ACameraRawNameReachesLibRawOnlyWithItsOwnKindsBytes) {
+  const std::vector<uint8_t> rollei = Text("DSC-Image\nhead: 8\n", 19);
+  const std::vector<uint8_t> raf = Text("FUJIFILMCCD-RAW 0201FF383501", 28);
+  const std::vector<uint8_t> mrw = Text("\0MRM\0\0\0\0", 8);
+  std::vector<uint8_t> cine_sized = Ftyp("crx ");
+  cine_sized[0] = 'C';
+  cine_sized[1] = 'I';
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t type;  // of the probe
+    bool decoded;
+  } cases[] = {
+      // No kind's bytes under each RAW name, the format the fuzzer reached LibRaw's text parser with first.
+      {"a.dng", rollei, PictureTypeNone, false},
+      {"a.cr2", rollei, PictureTypeNone, false},
+      {"a.nef", rollei, PictureTypeNone, false},
+      {"a.orf", rollei, PictureTypeNone, false},
+      {"a.raf", rollei, PictureTypeNone, false},
+      {"a.iiq", rollei, PictureTypeNone, false},
+      {"a.x3f", Text("", 0), PictureTypeNone, false},  // zeros
+      {"a.mrw", Text("PWAD", 4), PictureTypeNone, false},
+      {"a.crw", Text("II\x1a\0\0\0HEAPCCDx", 14), PictureTypeNone, false},
+      {"a.rw2", Text("IIU*", 4), PictureTypeNone, false},
+      // CR3: the major brand decides, and the box's size must be one an ftyp box has.
+      {"a.cr3", Ftyp("crx "), PictureTypeCr3, true},
+      {"a.cr3", Ftyp("qt  ", "crx "), PictureTypeVideo, false},
+      {"a.cr3", cine_sized, PictureTypeVideo, false},
+      // What LibRaw tests ahead of a maker's own magic number takes the file elsewhere.
+      {"a.raf", raf, PictureTypeRaf, true},
+      {"a.raf", With(raf, 25, "ARECOYK"), PictureTypeNone, false},
+      {"a.mrw", mrw, PictureTypeMrw, true},
+      {"a.mrw", With(mrw, 4, "RED1"), PictureTypeNone, false},
+      {"a.x3f", With(Text("FOVb", 4), 4, "RED1"), PictureTypeNone, false},
+      {"a.cr3", With(Ftyp("crx "), 25, "ARECOYK"), PictureTypeVideo, false},
+      // Not RAW: a platform decoder may still read what the table does not recognise.
+      {"a.tif", rollei, PictureTypeNone, true},
+      {"a.png", rollei, PictureTypeNone, true},
   };
   for (const Case& c : cases) {
     const PictureProbe probe = Probe(c.bytes, c.name);

@@ -377,8 +377,9 @@ TEST_F(GridFillTest, ALoadAfterThePageReplacesThePictureThePageOwedTheStore) {
   AddPicture("b.bmp", 12, 8);
   Parallel(1);  // owes b.bmp
   ASSERT_EQ(LoadFromBrowsedFolder("a.bmp"), 1);
-  EXPECT_EQ(App.Loader.HasPendingPicture(), 0);
+  const int decodes = FakeRasterDecodes.load();
   SettleStorePicture();
+  EXPECT_EQ(FakeRasterDecodes.load(), decodes) << "nothing was owed any more";
   const SourcePicture picture = CurrentPicture();
   EXPECT_EQ(picture.width, 20);
   EXPECT_EQ(App.PictureInfo.width, 20);
@@ -403,15 +404,16 @@ TEST_F(GridFillTest, ThePictureThePageOwesIsDecodedWhereAScreenDrawsTheStoreNotW
     StartFrom(1);  // a 5 x 3 picture in the store
     DrawThumbnailGrid();
     FinishGridPage();  // owes b.bmp
-    ASSERT_EQ(App.Loader.HasPendingPicture(), 1);
     const int decodes = FakeRasterDecodes.load();
     for (int read = 0; read < 3; read++) EXPECT_EQ(CurrentPicture().width, 5);
     EXPECT_EQ(FakeRasterDecodes.load(), decodes);
     c.draw();
     EXPECT_EQ(FakeRasterDecodes.load(), decodes + c.settles);
-    EXPECT_EQ(App.Loader.HasPendingPicture(), 1 - c.settles);
     EXPECT_EQ(CurrentPicture().width, c.settles ? 12 : 5);
-    App.Loader.DropPendingPicture();
+    // Still owed only where the screen did not settle it: a settle now decodes it then, and only then.
+    SettleStorePicture();
+    EXPECT_EQ(FakeRasterDecodes.load(), decodes + 1);
+    EXPECT_EQ(CurrentPicture().width, 12);
   }
 }
 

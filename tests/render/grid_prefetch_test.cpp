@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/app/commands.h"
 #include "shell/app/shell.h"
 #include "shell/library/fake/fake_files.h"
 #include "shell/library/files_platform.h"

@@ -2,7 +2,7 @@
 // each identifier reads back as the kind and entry it was made from.
 #include <gtest/gtest.h>
 
-#include "shell/app/shell.h"
+#include "shell/app/commands.h"
 #include "shell/render/hit_ids.h"
 
 namespace {

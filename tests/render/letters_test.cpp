@@ -2,10 +2,12 @@
 // a golden image, their widths, their clickable strips, clipping inside a letter, and the TextBuffer's cut.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "shell/render/framebuffer.h"
 #include "shell/render/glyph_table.h"
 #include "shell/render/text.h"
+#include "tests/support/drawn_text.h"
 #include "tests/support/golden.h"
 #include "tests/support/shell_fixture.h"
 
@@ -53,6 +55,9 @@ class LettersTest : public ShellTest {
 };
 
 TEST_F(LettersTest, NamesInManyScriptsDrawAsTheGoldenShows) {
+  // Each name's width drawn alone, on a frame of its own.
+  std::vector<int> widths;
+  for (const Name& name : Names) widths.push_back(DrawnTextWidth(name.text));
   // One name per line, 10 rows apart, each with an identifier of its own; alternate colours tell lines apart.
   int line = 0;
   for (const Name& name : Names) {
@@ -63,11 +68,12 @@ TEST_F(LettersTest, NamesInManyScriptsDrawAsTheGoldenShows) {
   }
   EXPECT_TRUE(ScreenMatchesGolden("text_names"));
 
-  // Each name's clickable strip runs from the pen over exactly its width, on all nine rows below its ink.
+  // Among the other lines each name's clickable strip runs from the pen over exactly that width, on all nine
+  // rows below its ink.
   line = 0;
   for (const Name& name : Names) {
     const int y = H - 4 - 10 * line;
-    const int width = TextWidth(name.text);
+    const int width = widths[line];
     for (int row = y - 9; row <= y - 1; row++) {
       EXPECT_EQ(HitsInRow(row, 100 + line), width) << name.text << " row " << row;
       EXPECT_EQ(App.HitMap[row * W + 2], 100 + line) << name.text;
@@ -98,15 +104,15 @@ TEST_F(LettersTest, WidthsCountLettersNotBytes) {
   };
   for (const Case& c : cases) {
     if (c.width) {
-      EXPECT_EQ(TextWidth(c.text), c.width) << c.text;
+      EXPECT_EQ(DrawnTextWidth(c.text), c.width) << c.text;
     }
     if (c.same_width_as[0]) {
-      EXPECT_EQ(TextWidth(c.text), TextWidth(c.same_width_as)) << c.text;
+      EXPECT_EQ(DrawnTextWidth(c.text), DrawnTextWidth(c.same_width_as)) << c.text;
     }
   }
   // "Ελλάδα" is six letters: E (3), λ λ (3 each), ά and α (4 each), δ (3), each plus one.
-  EXPECT_EQ(TextWidth("Ελλάδα"), 4 + 4 + 4 + 5 + 4 + 5);
-  EXPECT_EQ(TextWidth("Straße"), TextWidth("Strase"));  // ß as wide as s
+  EXPECT_EQ(DrawnTextWidth("Ελλάδα"), 4 + 4 + 4 + 5 + 4 + 5);
+  EXPECT_EQ(DrawnTextWidth("Straße"), DrawnTextWidth("Strase"));  // ß as wide as s
 }
 
 TEST_F(LettersTest, CafeDiffersFromCafeOnlyByTheAccentAboveTheE) {

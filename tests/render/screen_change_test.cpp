@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/app/commands.h"
 #include "shell/app/shell.h"
 #include "shell/display/input.h"
 #include "shell/library/fake/fake_files.h"
@@ -142,24 +143,7 @@ class ScreenChangeTest : public ShellTest {
     ASSERT_EQ(RunFrame(), 1);
   }
 
-  // Puts the cursor over HitMap cell (x, y) of the 960 x 540 frame shown at twice the size.
-  static void PointAtCell(int x, int y) {
-    Fake.cursorX = 2 * x + 1;
-    for (int screen_y = 0; screen_y < Fake.windowBottom; screen_y++) {
-      Fake.cursorY = screen_y;
-      if (CursorCellY(App.MainWindow) == y) return;
-    }
-  }
-  static void PointAt(int32_t id) {
-    for (int y = 0; y < App.LogicalHeight; y++)
-      for (int x = 0; x < App.LogicalWidth; x++)
-        if (HitAt(x, y) == id) {
-          PointAtCell(x, y);
-          ASSERT_EQ(HitUnderCursor(), id);
-          return;
-        }
-    FAIL() << "id " << id << " is nowhere on the screen";
-  }
+  static void PointAt(int32_t id) { ASSERT_TRUE(PointAtId(id)) << "id " << id << " is nowhere on the screen"; }
 
   void Reach(From from) {
     Frame();  // the list decodes ahead the page T would show
@@ -232,7 +216,8 @@ TEST_F(ScreenChangeTest, EachCommandFromEachScreen) {
       {"empty space on the list",   From::List,     0,               Click::EmptyBelowBand, 0,                             nullptr,           S::List,    0, {},              1, {EarlierPanX, EarlierPanY, EarlierPanX, EarlierPanY}, 1, 0, 0, 0, nullptr},
       {"the band on the list",      From::List,     0,               Click::EmptyInBand,   0,                              nullptr,           S::List,    0, {},              0, list_pan,   1, 0, 0, 0, nullptr},
       {"a row on the list",         From::List,     0,               Click::Row,           RowId(7),                       nullptr,           S::List,    0, {},              0, list_pan,   1, 1, 0, 0, selects_row},
-      {"the selected folder row",   From::List,     0,               Click::Row,           RowId(1),                       select_folder_row, S::List,    0, {},              2, list_pan,   0, 0, 1, 0, entered_sub},
+      // Entering the folder reads it; the loop's rescan asked for after it finds no name changed since.
+      {"the selected folder row",   From::List,     0,               Click::Row,           RowId(1),                       select_folder_row, S::List,    0, {},              1, list_pan,   0, 0, 1, 0, entered_sub},
       {"S on the list",             From::List,     KeyS,            Click::None,          0,                              nullptr,           S::List,    0, {},              0, list_pan,   0, 0, 0, 0, nullptr},
       {"Esc on the list",           From::List,     KeyEscape,       Click::None,          0,                              nullptr,           S::List,    0, {},              0, list_pan,   0, 0, 0, 0, quits},
 

@@ -7,6 +7,7 @@
 #include "shell/render/framebuffer.h"
 #include "shell/render/glyph_table.h"
 #include "shell/render/text.h"
+#include "tests/support/drawn_text.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -40,13 +41,13 @@ class TextTest : public ShellTest {
 };
 
 TEST_F(TextTest, CapitalAInksItsRowsAboveThePen) {
+  EXPECT_EQ(DrawnTextWidth("A"), 4);  // the next character starts at 14
   SetText("A");
   PrintText(10, 100, 255, 255, 0);
   std::set<Point> expected = {{11, 99}, {10, 98}, {12, 98}, {10, 97}, {11, 97}, {12, 97},
                               {10, 96}, {12, 96}, {10, 95}, {12, 95}};
   EXPECT_EQ(Inked(), expected);
   EXPECT_EQ(0, std::memcmp(App.ScreenBuffer + (99 * W + 11) * 4, "\xff\xff\x00\xff", 4));
-  EXPECT_EQ(TextWidth("A"), 4);  // the next character starts at 14
   EXPECT_EQ(Hits(0).size(), static_cast<size_t>(W * H));  // PrintText writes no identifier
 }
 
@@ -61,10 +62,10 @@ TEST_F(TextTest, HitCellsCoverTheGlyphAndItsEmptyColumnTwoRowsLower) {
 }
 
 TEST_F(TextTest, ConsecutiveCharactersJoinIntoOneStrip) {
+  const int width = DrawnTextWidth("a b");
+  EXPECT_EQ(width, 5 + 3 + 4);
   SetText("a b");
   PrintTextHit(0, 50, 255, 255, 0, 3);
-  int width = TextWidth("a b");
-  EXPECT_EQ(width, 5 + 3 + 4);
   std::set<Point> expected;
   for (int x = 0; x < width; x++)
     for (int y = 41; y <= 49; y++) expected.insert({x, y});
@@ -85,7 +86,7 @@ TEST_F(TextTest, AdvancesFollowTheCharacterRules) {
       {"`", 3},           // the grave accent has its own narrow glyph
       {"", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextWidth(c.text), c.width) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(DrawnTextWidth(c.text), c.width) << '"' << c.text << '"';
 }
 
 TEST_F(TextTest, BlanksDrawNoInkButStillMoveThePen) {
@@ -176,12 +177,12 @@ TEST_F(TextTest, FormatTextKeeps255CharactersAndTerminates) {
 }
 
 TEST_F(TextTest, ButtonLabelTreatsPercentSignsAsText) {
+  const int width = DrawnTextWidth("%s%n%d");
   App.PanX = 5;
   App.PanY = -2;
   DrawButtonLabel("%s%n%d", 20, 1200003);
   EXPECT_STREQ(App.TextBuffer, "%s%n%d");
   // Label pen at x = PanX + dx = 25, y = H + PanY - 11 = 107: hit rows 106 down to 98.
-  int width = TextWidth("%s%n%d");
   std::set<Point> expected;
   for (int x = 25; x < 25 + width; x++)
     for (int y = 98; y <= 106; y++) expected.insert({x, y});

@@ -16,6 +16,23 @@ void FinishGridPage() {
   FillGridPage();
 }
 
+void PointAtCell(int x, int y) {
+  for (Fake.cursorX = Fake.windowLeft; Fake.cursorX < Fake.windowRight; Fake.cursorX++)
+    if (CursorCellX(App.MainWindow) == x) break;
+  for (Fake.cursorY = Fake.windowTop; Fake.cursorY < Fake.windowBottom; Fake.cursorY++)
+    if (CursorCellY(App.MainWindow) == y) break;
+}
+
+bool PointAtId(int32_t id) {
+  for (int y = 0; y < App.LogicalHeight; y++)
+    for (int x = 0; x < App.LogicalWidth; x++)
+      if (App.HitMap[static_cast<size_t>(y) * App.LogicalWidth + x] == id) {
+        PointAtCell(x, y);
+        return HitUnderCursor() == id;
+      }
+  return false;
+}
+
 void ShellTest::SetUp() {
   ResetGridWork();
   ResetAppState();

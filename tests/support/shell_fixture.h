@@ -3,12 +3,19 @@
 // (on request) frame buffers of a chosen size.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "shell/app/app_state.h"
 #include "shell/display/fake/fake_display.h"
 
 // Lets the decode workers finish the grid page on the screen (and the page decoded ahead after it) and
 // draws what they made, as the frames after a rebuild do.
 void FinishGridPage();
+
+// Puts the fake cursor over HitMap cell (x, y) of the shell's window as it now is.
+void PointAtCell(int x, int y);
+// Puts it over a cell that holds id; false when no cell does.
+bool PointAtId(int32_t id);
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -239,6 +239,7 @@ TEST(PreviewCell, ThePicturesOwnCellReplacesItsPreviewInTheCache) {
     CellJob job;
     job.key = "IMG_0001";
     job.path = "D:\\card\\IMG_0001.JPG";
+    job.kind = KindOfName(job.path.c_str());  // as the grid's page plan gives it
     job.cellSize = 140;
     job.quick = quick;
     work.Request(job);

@@ -33,7 +33,10 @@ void DestroyShellWindow() {
   App.MainWindow = nullptr;
 }
 
-void PresentFrame() { Fake.framesPresented++; }
+void PresentFrame() {
+  Fake.framesPresented++;
+  if (Fake.onPresent) Fake.onPresent();
+}
 void ClearGlFrame() { Fake.glClears++; }
 void MinimiseShellWindow() { Fake.minimised++; }
 

@@ -18,6 +18,7 @@ struct FakeDisplay {
   int windowsCreated = 0;
   int windowsDestroyed = 0;
   int framesPresented = 0;
+  std::function<void()> onPresent;  // runs in every PresentFrame: what the frame had done by then
   int glClears = 0;
   int minimised = 0;
   int moves = 0;

@@ -65,6 +65,40 @@ void RequestSwapInterval(int interval) {
   set_interval(interval);
 }
 
+// Steps 3 to 9 of the creation: the window, its device context, its pixel format and its rendering context,
+// made current. Each handle goes into App as soon as it exists, so that DestroyShellWindow finds whatever was
+// made. Null when every step succeeded, else the text that reports the step that failed.
+const char* MakeWindowAndContext(HINSTANCE instance) {
+  // 3. For this popup style the adjusted rectangle is the client size itself.
+  RECT rect = {0, 0, App.LogicalWidth * App.WindowScale, App.LogicalHeight * App.WindowScale};
+  AdjustWindowRectEx(&rect, ShellStyle, FALSE, ShellExStyle);
+
+  // 4. The window, at 0,0.
+  HWND window = CreateWindowExA(ShellExStyle, ShellWindowClass, ShellWindowTitle, ShellStyle, 0, 0,
+                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
+                                nullptr);
+  App.MainWindow = window;
+  if (!window) return "Window Creation Error.";
+
+  // 5. CS_OWNDC: the device context stays the window's for its whole life.
+  HDC device = GetDC(window);
+  App.DeviceContext = device;
+  if (!device) return "Can't Create A GL Device Context.";
+
+  // 6.-7. The pixel format.
+  PIXELFORMATDESCRIPTOR pfd = ShellPixelFormat();
+  const int format = ChoosePixelFormat(device, &pfd);
+  if (!format) return "Can't Find A Suitable PixelFormat.";
+  if (!SetPixelFormat(device, format, &pfd)) return "Can't Set The PixelFormat.";
+
+  // 8.-9. The rendering context, made current on this (the only) thread.
+  HGLRC context = wglCreateContext(device);
+  App.RenderContext = context;
+  if (!context) return "Can't Create A GL Rendering Context.";
+  if (!wglMakeCurrent(device, context)) return "Can't Activate The GL Rendering Context.";
+  return nullptr;
+}
+
 }  // namespace
 
 int CreateShellWindow() {
@@ -72,7 +106,8 @@ int CreateShellWindow() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   App.ModuleInstance = instance;
 
-  // 2. The class is registered anew at each creation (DestroyShellWindow unregisters it).
+  // 2. The class is registered anew at each creation (DestroyShellWindow unregisters it). Nothing is made
+  //    yet, so nothing is taken apart.
   WNDCLASSA window_class = {};
   window_class.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
   window_class.lpfnWndProc = ShellWindowProc;
@@ -85,57 +120,13 @@ int CreateShellWindow() {
     return 0;
   }
 
-  // 3. For this popup style the adjusted rectangle is the client size itself.
-  RECT rect = {0, 0, App.LogicalWidth * App.WindowScale, App.LogicalHeight * App.WindowScale};
-  AdjustWindowRectEx(&rect, ShellStyle, FALSE, ShellExStyle);
-
-  // 4. The window, at 0,0.
-  HWND window = CreateWindowExA(ShellExStyle, ShellWindowClass, ShellWindowTitle, ShellStyle, 0, 0,
-                                rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
-                                nullptr);
-  App.MainWindow = window;
-  if (!window) {
+  // 3.-9. A failure from here on takes apart what was made before it is reported.
+  if (const char* failure = MakeWindowAndContext(instance)) {
     DestroyShellWindow();
-    CreationError("Window Creation Error.");
+    CreationError(failure);
     return 0;
   }
-
-  // 5. CS_OWNDC: the device context stays the window's for its whole life.
-  HDC device = GetDC(window);
-  App.DeviceContext = device;
-  if (!device) {
-    DestroyShellWindow();
-    CreationError("Can't Create A GL Device Context.");
-    return 0;
-  }
-
-  // 6.-7. The pixel format.
-  PIXELFORMATDESCRIPTOR pfd = ShellPixelFormat();
-  int format = ChoosePixelFormat(device, &pfd);
-  if (!format) {
-    DestroyShellWindow();
-    CreationError("Can't Find A Suitable PixelFormat.");
-    return 0;
-  }
-  if (!SetPixelFormat(device, format, &pfd)) {
-    DestroyShellWindow();
-    CreationError("Can't Set The PixelFormat.");
-    return 0;
-  }
-
-  // 8.-9. The rendering context, made current on this (the only) thread.
-  HGLRC context = wglCreateContext(device);
-  App.RenderContext = context;
-  if (!context) {
-    DestroyShellWindow();
-    CreationError("Can't Create A GL Rendering Context.");
-    return 0;
-  }
-  if (!wglMakeCurrent(device, context)) {
-    DestroyShellWindow();
-    CreationError("Can't Activate The GL Rendering Context.");
-    return 0;
-  }
+  HWND window = static_cast<HWND>(App.MainWindow);
 
   // 10. Shown, in front, with the keyboard focus.
   ShowWindow(window, SW_SHOW);

@@ -1,7 +1,6 @@
 // The in-memory file system and folder browser behind files_platform.h in the native build.
 #include "shell/library/fake/fake_files.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -196,18 +195,6 @@ void FakeAddFile(const char* path, const std::vector<uint8_t>& contents, uint32_
   tree_changes++;
 }
 
-bool FakeLoadFixture(const char* path, const char* host_path) {
-  FILE* file = std::fopen(host_path, "rb");
-  if (!file) return false;
-  std::vector<uint8_t> contents;
-  uint8_t chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) contents.insert(contents.end(), chunk, chunk + got);
-  std::fclose(file);
-  FakeAddFile(path, contents);
-  return true;
-}
-
 void FakeRemove(const char* path) {
   std::lock_guard<std::mutex> hold(tree_lock);
   Node* node = Resolve(path);
@@ -266,6 +253,7 @@ int SetCurrentFolder(const char* path) {
 }
 
 int GetCurrentFolder(char* out, int capacity) {
+  FakeFiles.currentReads++;
   if (capacity > 0) out[0] = 0;
   std::string path = PathOf(current_folder);
   if (path.empty() || path.size() + 1 > static_cast<size_t>(capacity)) return 0;
@@ -342,6 +330,7 @@ int ReadFileBytes(const char* path, int64_t offset, uint8_t* out, int count) {
 
 int QueryFileStamp(const char* path, int64_t* size, int64_t* write_time) {
   std::lock_guard<std::mutex> hold(tree_lock);
+  FakeFiles.stampQueries++;
   Node* node = Resolve(path);
   if (!node || node->isFolder()) return 0;
   *size = static_cast<int64_t>(node->contents.size());

@@ -39,6 +39,8 @@ struct FakeFileState {
   int searchesBegun = 0;              // every BeginFolderSearch: how often a folder was read
   int watchesOpen = 0;                // WatchFolder results not yet ended
   int setCurrentCalls = 0;
+  int currentReads = 0;               // GetCurrentFolder calls
+  int stampQueries = 0;               // QueryFileStamp calls, from any thread (counted under the tree's lock)
   std::vector<std::string> filesRead; // every path FakeReadFile was asked for, as given
   int headerReads = 0;                // ReadFileBytes calls that reached a file
   std::vector<int> codecsAsked;       // the PictureCodec of every decode the decoder double was asked for
@@ -53,8 +55,6 @@ void ResetFakeFiles();
 void FakeAddFolder(const char* path, uint32_t attributes = 0);
 // Adds or replaces a file with the given contents (missing parent folders are created).
 void FakeAddFile(const char* path, const std::vector<uint8_t>& contents = {}, uint32_t attributes = 0);
-// Adds a file holding the contents of a real file on the host; false when that file cannot be read.
-bool FakeLoadFixture(const char* path, const char* host_path);
 // Removes an entry and everything below it (a folder that vanishes while the shell lists it).
 void FakeRemove(const char* path);
 // Gives an entry another name in the same folder; it keeps its place in the enumeration.

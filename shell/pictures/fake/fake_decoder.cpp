@@ -15,7 +15,7 @@
 #include "shell/library/fake/fake_files.h"
 #include "shell/pictures/fake/fake_decoder.h"
 #include "shell/pictures/picture_decoder.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 
 namespace {
 

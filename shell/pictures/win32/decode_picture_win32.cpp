@@ -5,7 +5,7 @@
 #include <new>
 
 #include "shell/library/paths.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "shell/pictures/exif_orientation.h"
 #include "shell/pictures/picture_orientation.h"
-#include "shell/pictures/texture_loader.h"
+#include "shell/pictures/picture_store_limit.h"
 #include "shell/pictures/win32/decode_buffer_win32.h"
 #include "shell/pictures/win32/released_win32.h"
 

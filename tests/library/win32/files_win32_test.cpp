@@ -204,8 +204,12 @@ TEST_F(FilesTest, TheGridsRescanReadsTheFolderAgainOnlyAfterANameChanged) {
     ASSERT_TRUE(reread_within(2000)) << "the change did not make the folder be read again";
     std::vector<std::string> names;
     for (int entry = 1; entry <= App.FolderTable.count; entry++) names.push_back(Name(entry));
-    if (change.listed) EXPECT_NE(std::find(names.begin(), names.end(), change.listed), names.end());
-    if (change.unlisted) EXPECT_EQ(std::find(names.begin(), names.end(), change.unlisted), names.end());
+    if (change.listed) {
+      EXPECT_NE(std::find(names.begin(), names.end(), change.listed), names.end());
+    }
+    if (change.unlisted) {
+      EXPECT_EQ(std::find(names.begin(), names.end(), change.unlisted), names.end());
+    }
     EXPECT_FALSE(reread_within(200)) << "read again without a further change";
     EXPECT_EQ(CurrentFolder(), program);
   }

@@ -90,7 +90,7 @@ class Utf8Names : public ::testing::Test {
     char utf8_root[MAX_PATH * 3];
     WideCharToMultiByte(CP_UTF8, 0, root_.c_str(), -1, utf8_root, sizeof utf8_root, nullptr, nullptr);
     root_utf8_ = utf8_root;
-    GetCurrentFolder(App.ProgramFolder, 261);
+    GetCurrentFolder(App.ProgramFolder, sizeof App.ProgramFolder);
     std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", root_utf8_.c_str());
     std::snprintf(App.FallbackFolder, sizeof App.FallbackFolder, "%s", App.ProgramFolder);
   }
