@@ -18,7 +18,9 @@ it, medians of the runs:
   its large preview, the first after start-up and a later one (always decoded from the primary picture);
   heif_tiled_preview_first, _later the same in the tiled folder;
 - peer_qimgv_heif_<set>_page: qimgv's cold page of the same folder (bench/peers_bench.py's measure, with
-  Debian's kimageformat-plugins reading the HEIC files), when qimgv is installed.
+  Debian's kimageformat-plugins reading the HEIC files), when qimgv is installed; its runs interleaved with the
+  set's cold pages (each run of the shells' T on the first frames, then one of qimgv), so that both see the
+  same load on a shared machine.
 """
 import argparse
 import os
@@ -63,33 +65,44 @@ def main():
     def wanted(row):
         return not only or row in only
 
-    def measure(row, once, parts):
-        """Every exe's runs of once(exe) interleaved, then one figure per part (name suffix, unit, pick)."""
-        if not wanted(row):
+    qimgv = shutil.which("qimgv")
+
+    def measure(row, once, parts, peer=None):
+        """Every exe's runs of once(exe) interleaved, then one figure per part (name suffix, unit, pick);
+        peer (name, measure) runs after the exes in each run, its median figure named name."""
+        peer = peer if peer and wanted(peer[0].replace("peer_qimgv_heif_", "qimgv_")) else None
+        if not wanted(row) and not peer:
             return
         results = {suffix: [] for suffix, _ in exes}
+        peer_results = []
         for _ in range(args.runs):
             for suffix, exe in exes:
-                results[suffix].append(once(exe))
+                if wanted(row):
+                    results[suffix].append(once(exe))
+            if peer:
+                peer_results.append(peer[1]())
         for suffix, _ in exes:
             for part, unit, pick in parts:
-                figure("heif_%s%s%s" % (row, part, suffix), median([pick(r) for r in results[suffix] if r]), unit)
+                if wanted(row):
+                    figure("heif_%s%s%s" % (row, part, suffix), median([pick(r) for r in results[suffix] if r]),
+                           unit)
+        if peer:
+            page = median(peer_results)
+            figure(peer[0], page * 1000 if page is not None else None, "ms")
 
     for name, folder in sets.items():
         for row, after_list in (("t_after_list", True), ("t_first_frame", False)):
+            # qimgv's cold page beside the shells' cold pages (T on the first frames: nothing decoded ahead).
+            peer = None
+            if qimgv and not after_list:
+                peer = ("peer_qimgv_heif_%s_page" % name,
+                        lambda folder=folder: cold_page(["qimgv", folder], timeout=120))
             measure("%s_%s" % (name, row), lambda exe: run_t(exe, folder, after_list),
-                    [("", "ms", lambda r: r[0]), ("_frames", "frames", lambda r: r[1])])
+                    [("", "ms", lambda r: r[0]), ("_frames", "frames", lambda r: r[1])], peer)
     previews = [("preview", args.with_thumbnails)] + ([("tiled_preview", args.tiled)] if args.tiled else [])
     for row, folder in previews:
         measure(row, lambda exe: run_preview(exe, folder),
                 [("_first", "ms", lambda p: p[0]), ("_later", "ms", lambda p: p[1])])
-    if shutil.which("qimgv"):
-        for name, folder in sets.items():
-            if not wanted("qimgv_%s_page" % name):
-                continue
-            pages = [cold_page(["qimgv", folder], timeout=120) for _ in range(args.runs)]
-            page = median(pages)
-            figure("peer_qimgv_heif_%s_page" % name, page * 1000 if page is not None else None, "ms")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
 // libheif as a codec of the seam (picture_codecs.h) for the whole HEIF family: HEIC through libde265, AVIF
 // (and an AVIF sequence's first image, which writers also store as the primary item) through dav1d. What is
 // decoded is the primary image, a grid of tiles put together by the library, with its alpha, at 8 or 10 bits,
-// converted by the library to 8-bit interleaved samples and laid onto black here. The library also applies the
-// image's transformations (clean aperture, rotation, mirror) in the order the file lists them, so the kind table
-// records no orientation for the family and the caller turns nothing again.
+// converted by the library to 8-bit samples (an opaque 8-bit picture as its RGB planes, heif_rgb_planes.h; any
+// other interleaved) and laid onto black here. The library also applies the image's transformations (clean
+// aperture, rotation, mirror) in the order the file lists them, so the kind table records no orientation for
+// the family and the caller turns nothing again.
 //
 // A cell is decoded from the file's thumbnail item instead when that item, upright, is at least as large along
 // its longer side as the cell samples; the store (the large preview, the status bar's size) always gets the
@@ -12,9 +13,9 @@
 // HEVC is decoded by our own decoder of the library's plugin face (heif_hevc_decoder.h): libde265 on the
 // calling thread with no worker threads. A primary image that is a grid of HEVC tiles (as phones store their
 // photos) has its tiles decoded side by side first, each helper thread with its own decoder and its own share
-// of the tiles, read from the file's boxes (heif_grid_streams.h); the library then takes them, in place of
-// decoding them, as it assembles the grid on this thread, so that pasting, colours and transformations are
-// the library's own.
+// of the tiles, read from the file's boxes (heif_grid_streams.h), and turned there into the grid's colours by
+// the library itself; the library then takes them, in place of decoding them, as it assembles the grid on this
+// thread, so that colours, pasting and transformations are the library's own.
 //
 // Hostile files: the primary image's size and the grid's tiles (read from the file's own boxes) are checked
 // against the picture store before the library decodes a sample, the library's own size limit is set, and every
@@ -32,6 +33,7 @@
 #include "shell/pictures/decode_memory.h"
 #include "shell/pictures/heif_grid_streams.h"
 #include "shell/pictures/heif_hevc_decoder.h"
+#include "shell/pictures/heif_rgb_planes.h"
 #include "shell/pictures/isobmff_header.h"
 #include "shell/pictures/picture_codecs.h"
 #include "shell/pictures/picture_orientation.h"
@@ -136,6 +138,38 @@ heif_image_handle* ThumbnailFor(heif_image_handle* primary, int32_t needed_longe
   return best;
 }
 
+// The threads a picture's tiles are decoded on and its planes laid out by: the processors, at most 8 (beyond
+// that a 12-megapixel photo's 48 tiles gain little and the 32-bit process's address space pays for every
+// thread's stack).
+int HeifTileThreads() {
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
+}
+
+// The library's 8-bit RGB planes of an opaque picture as B, G, R, x, its colours left to the caller.
+CodecOutcome FromPlanes(const heif_image* image, const PictureProfile& colour, DecodedBuffer* out) {
+  const heif_channel channels[3] = {heif_channel_R, heif_channel_G, heif_channel_B};
+  const uint8_t* planes[3];
+  int strides[3];
+  const int width = heif_image_get_width(image, heif_channel_R);
+  const int height = heif_image_get_height(image, heif_channel_R);
+  if (!PictureFitsStore(width, height)) return CodecPassed;
+  for (int c = 0; c < 3; c++) {
+    planes[c] = heif_image_get_plane_readonly(image, channels[c], &strides[c]);
+    if (!planes[c] || heif_image_get_bits_per_pixel_range(image, channels[c]) != 8 || strides[c] < width ||
+        heif_image_get_width(image, channels[c]) != width || heif_image_get_height(image, channels[c]) != height)
+      return CodecPassed;
+  }
+  uint8_t* pixels = ReservePixels(width, height, out);
+  if (!pixels) return CodecPassed;
+  out->width = width;
+  out->height = height;
+  const RgbPlanes rgb = {planes[0], planes[1], planes[2], strides[0], strides[1], strides[2], width, height};
+  PlanesToBgrx(rgb, HeifTileThreads(), pixels);
+  AttachPictureProfile(colour, out);
+  return CodecDecoded;
+}
+
 // The image of handle as B, G, R, x into the room the caller keeps, bottom row first, alpha laid onto black.
 // Its colours are turned into the display's as its colr property asks: a picture with alpha here, before the
 // alpha is laid on; any other by the caller, after its own reduction. A thumbnail item that says nothing of
@@ -149,12 +183,16 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   heif_decoding_options* options = heif_decoding_options_alloc();
   if (!options) return CodecPassed;
   options->convert_hdr_to_8bit = 1;  // 10- and 12-bit samples come out as 8 bits
+  // An opaque 8-bit picture is taken as the library's RGB planes, which it would only interleave (the planes of
+  // deeper samples it keeps as they are, whatever the option says).
+  const bool planar = !alpha && heif_image_handle_get_luma_bits_per_pixel(handle) == 8;
   ImageHolder image;
-  const heif_error decoded = heif_decode_image(handle, &image.image, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               options);
+  const heif_error decoded = heif_decode_image(
+      handle, &image.image, heif_colorspace_RGB,
+      planar ? heif_chroma_444 : alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
   heif_decoding_options_free(options);
   if (!Ok(decoded) || !image.image) return CodecPassed;
+  if (planar) return FromPlanes(image.image, colour, out);
   const int width = heif_image_get_width(image.image, heif_channel_interleaved);
   const int height = heif_image_get_height(image.image, heif_channel_interleaved);
   int stride = 0;
@@ -202,13 +240,6 @@ CodecOutcome DecodeHandle(heif_image_handle* handle, heif_image_handle* colours_
   }
   if (!turn) AttachPictureProfile(colour, out);
   return CodecDecoded;
-}
-
-// The threads a grid's tiles are decoded on: the processors, at most 8 (beyond that a 12-megapixel photo's 48
-// tiles gain little and the 32-bit process's address space pays for every thread's stack).
-int HeifTileThreads() {
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  return processors < 1 ? 1 : processors > 8 ? 8 : processors;
 }
 
 CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, DecodedBuffer* out) {
@@ -261,7 +292,11 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
     // than starting them would.
     const bool lone = !thumbnail.handle && !(tiled == GridStreamsRead && streams.size() > 1) &&
                       static_cast<int64_t>(primary_width) * primary_height >= (1 << 20);
-    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0);
+    // Its colours turned in bands on as many threads, when nothing but the image is decoded under the scope.
+    LoneImageColours colours;
+    const bool in_bands =
+        lone && !heif_image_handle_has_alpha_channel(primary.handle) && LoneImageColoursOf(primary.handle, &colours);
+    PreparedTilesScope serve(&prepared, lone ? HeifTileThreads() : 0, in_bands ? &colours : nullptr);
     outcome = DecodeHandle(thumbnail.handle ? thumbnail.handle : primary.handle, primary.handle, out);
   }
   ReleasePreparedTiles(&prepared);
@@ -285,11 +320,14 @@ CodecOutcome DecodeWithHeif(const CodecRequest& request, DecodedBuffer* out) {
 
 // The peak of a decode, per pixel: while the HEVC or AV1 decoder hands its picture over, its own planes and the
 // library's copy (at worst three planes of 16-bit samples each: 6 + 6 bytes); later the library's planes and its
-// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4). A grid's tiles
-// decoded ahead hold at most 6 more while the library's 6 of planes fill, and are gone before its copy is made,
-// so the tile threads raise no peak: the page's budget still lets two photos of 12 megapixels decode at once,
-// each on all the processors. Of the thumbnail
-// where a cell is decoded from it (an estimate; the decode itself measures the thumbnail again).
+// interleaved 8-bit copy (up to 6 + 4), then that copy and the room the caller keeps (4 + 4; an opaque 8-bit
+// picture skips the copy: its planes and the room, 3 + 4). A grid's tiles decoded ahead, in the library's RGB
+// planes, hold at most 6 more while the library's 6 of planes fill (each is freed as it is pasted), and are gone
+// before its copy is made, so the tile threads raise no peak: the page's budget still lets two photos of 12
+// megapixels decode at once, each on all the processors. A lone 8-bit image whose colours are turned in bands
+// holds, while they are, its planes, their copies in bands, the bands' RGB planes and the whole RGB planes
+// (1.5 + 1.5 + 3 + 3 in 4:2:0). Of the thumbnail where a cell is decoded from it (an
+// estimate; the decode itself measures the thumbnail again).
 int64_t HeifWorkBytes(const ClaimedSize& claim, int32_t needed_longer) {
   constexpr int64_t BytesPerPixel = 12;
   if (needed_longer > 0 && claim.thumbnailLonger >= needed_longer)

@@ -8,8 +8,12 @@ namespace {
 
 // More boxes than any real picture's header holds.
 constexpr int MostBoxes = 4 * static_cast<int>(IsoBmffMaxTiles) + 4096;
-// The parameter sets of one tile: a few hundred bytes in practice.
+// The parameter sets of one tile: a few hundred bytes in practice; its properties' boxes take no more.
 constexpr int64_t MostHeaderBytes = 64 << 10;
+// A tile's properties: its decoder configuration, size, colours and perhaps a few more; all tiles' together
+// a few kilobytes in practice.
+constexpr size_t MostOwnProperties = 16;
+constexpr int64_t MostPropertyBytes = 4 << 20;
 
 struct Box {
   char type[4];
@@ -76,12 +80,36 @@ struct Item {
   int64_t extentsAt = 0, extentCount = 0, baseOffset = 0;
   int offsetSize = 0, lengthSize = 0, indexSize = 0;
   int64_t hvcc = -1;  // the property's box offset, -1 for none
+  std::vector<int64_t> properties;  // every associated property's box offset, in the association order
+  std::vector<uint8_t> essential;
+  bool manyProperties = false;
 };
 
 Item* Find(std::vector<Item>& items, uint32_t id) {
   for (Item& item : items)
     if (item.id == id) return &item;
   return nullptr;
+}
+
+// The tile's property boxes copied whole into stream, with their essential flags; none at all when one cannot
+// be read or they hold more than a tile's properties do.
+void OwnProperties(const Bytes& bytes, int64_t ipco_end, const Item& tile, int64_t* room, HevcStream* stream) {
+  stream->properties.clear();
+  stream->essential.clear();
+  for (size_t p = 0; p < tile.properties.size(); p++) {
+    Box box;
+    int64_t at = tile.properties[p];
+    const int64_t held = static_cast<int64_t>(stream->properties.size());
+    if (!NextBox(bytes, &at, ipco_end, &box) || box.end - tile.properties[p] > MostHeaderBytes - held ||
+        box.end - tile.properties[p] > *room - held) {
+      stream->properties.clear();
+      stream->essential.clear();
+      return;
+    }
+    stream->properties.insert(stream->properties.end(), bytes.data + tile.properties[p], bytes.data + box.end);
+    stream->essential.push_back(tile.essential[p]);
+  }
+  *room -= static_cast<int64_t>(stream->properties.size());
 }
 
 }  // namespace
@@ -201,11 +229,13 @@ GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vecto
   }
   // 5. Each tile's decoder configuration (its hvcC property).
   std::vector<int64_t> properties;  // offsets of ipco's boxes, from index 1
+  std::vector<bool> hvcc_boxes;
   at = ipco.payload;
   for (Box property; at < ipco.end && budget-- > 0;) {
     const int64_t start = at;
     if (!NextBox(bytes, &at, ipco.end, &property)) return GridStreamsNone;
-    properties.push_back(Is(property, "hvcC") ? start : -1);
+    properties.push_back(start);
+    hvcc_boxes.push_back(Is(property, "hvcC"));
   }
   at = ipma.payload;
   uint64_t ipma_version = 0, ipma_flags = 0, entries = 0;
@@ -219,13 +249,19 @@ GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vecto
     Item* item = Find(items, static_cast<uint32_t>(id));
     for (uint64_t a = 0; a < associations; a++) {
       if (!Field(bytes, &at, ipma.end, (ipma_flags & 1) ? 2 : 1, &index)) return GridStreamsNone;
+      const bool essential = (index & ((ipma_flags & 1) ? 0x8000 : 0x80)) != 0;
       index &= (ipma_flags & 1) ? 0x7FFF : 0x7F;
-      if (item && index >= 1 && index <= properties.size() && properties[index - 1] >= 0)
-        item->hvcc = properties[index - 1];
+      if (!item || index < 1 || index > properties.size()) continue;
+      if (hvcc_boxes[index - 1]) item->hvcc = properties[index - 1];
+      // Kept for the tile's file of its own; an item of more properties than any tile holds gets none.
+      if (item->properties.size() >= MostOwnProperties) item->manyProperties = true;
+      if (item->manyProperties) continue;
+      item->properties.push_back(properties[index - 1]);
+      item->essential.push_back(essential ? 1 : 0);
     }
   }
   // 6. The streams: parameter sets, then the data, each NAL unit behind its 4-byte length as the data holds it.
-  int64_t total = 0;
+  int64_t total = 0, property_room = MostPropertyBytes;
   const int64_t most_total = 2 * size + static_cast<int64_t>(tiles.size()) * MostHeaderBytes;
   streams->resize(tiles.size());
   for (size_t t = 0; t < tiles.size(); t++) {
@@ -254,6 +290,8 @@ GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vecto
         f += static_cast<int64_t>(length);
       }
     }
+    (*streams)[t].dataAt = out.size();
+    if (!tile.manyProperties) OwnProperties(bytes, ipco.end, tile, &property_room, &(*streams)[t]);
     const int64_t origin = tile.method == 1 ? idat.payload : 0;
     const int64_t room = tile.method == 1 ? idat.end : size;
     int64_t e_at = tile.extentsAt;

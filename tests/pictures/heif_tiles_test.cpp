@@ -12,17 +12,22 @@
 #include "shell/library/fake/fake_files.h"
 #include "shell/pictures/heif_grid_streams.h"
 #include "shell/pictures/heif_hevc_decoder.h"
+#include "shell/pictures/heif_tile_file.h"
 #include "tests/pictures/codec_fixture_checks.h"
 #include "tests/support/library_fixture.h"
 
 namespace {
 
-enum class Path { Library, OwnDecoder, TilesAhead };
+// TilesAheadSomeInYCbCr: every other tile without its properties, so that it cannot be made a file of its own
+// and is handed over as decoded, for the library to turn its colours.
+// LoneInBands: our decoder on 4 of libde265's workers, the image's colours turned by the library in 4 bands.
+enum class Path { Library, OwnDecoder, TilesAhead, TilesAheadSomeInYCbCr, LoneInBands };
 
 // The primary image as the library gives it, RGB interleaved rows without padding (empty when it fails); for
-// TilesAhead, *handed_over says how many tiles the library took from those decoded ahead.
+// the tiles ahead, *handed_over says how many tiles the library took from those decoded ahead, and
+// *in_grid_colours how many of them were already in the colours the library pastes a grid's tiles in.
 std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, int* handed_over = nullptr,
-                                   size_t* tiles = nullptr) {
+                                   size_t* tiles = nullptr, int* in_grid_colours = nullptr, int* bands = nullptr) {
   std::vector<uint8_t> pixels;
   heif_context* context = heif_context_alloc();
   heif_context_set_max_decoding_threads(context, 0);
@@ -33,14 +38,25 @@ std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, 
   heif_image* image = nullptr;
   std::vector<HevcStream> streams;
   std::vector<PreparedTile> prepared;
-  if (path == Path::TilesAhead) {
+  if (path == Path::TilesAhead || path == Path::TilesAheadSomeInYCbCr) {
     EXPECT_EQ(ReadGridStreams(file.data(), static_cast<int64_t>(file.size()), &streams), GridStreamsRead);
+    for (size_t i = 1; path == Path::TilesAheadSomeInYCbCr && i < streams.size(); i += 2) {
+      streams[i].properties.clear();
+      streams[i].essential.clear();
+    }
     DecodeTilesAhead(streams, 4, &prepared);
     if (tiles) *tiles = streams.size();
+    for (const PreparedTile& tile : prepared)
+      if (in_grid_colours && tile.image && heif_image_get_colorspace(tile.image) == heif_colorspace_RGB &&
+          heif_image_get_chroma_format(tile.image) == heif_chroma_444)
+        ++*in_grid_colours;
   }
   if (heif_context_read_from_memory_without_copy(context, file.data(), file.size(), nullptr).code == heif_error_Ok &&
       heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-    PreparedTilesScope serve(&prepared);
+    LoneImageColours colours;
+    const bool in_bands = path == Path::LoneInBands && LoneImageColoursOf(handle, &colours);
+    EXPECT_EQ(in_bands, path == Path::LoneInBands);
+    PreparedTilesScope serve(&prepared, in_bands ? 4 : 0, in_bands ? &colours : nullptr);
     if (heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code ==
         heif_error_Ok) {
       int stride = 0;
@@ -51,6 +67,7 @@ std::vector<uint8_t> LibraryPixels(const std::vector<uint8_t>& file, Path path, 
         pixels.insert(pixels.end(), samples + y * stride, samples + y * stride + width * 3);
     }
     if (handed_over) *handed_over = serve.handedOver();
+    if (bands) *bands = serve.bandsTurned();
   }
   ReleasePreparedTiles(&prepared);
   if (image) heif_image_release(image);
@@ -76,12 +93,59 @@ TEST(HeifTiles, TilesDecodedSideBySideGiveTheLibrarysOwnPixelsTurnedAndMirroredG
     ASSERT_FALSE(library.empty());
     // Our HEVC decoder, one tile after the other, and then every tile decoded ahead on four threads.
     EXPECT_TRUE(LibraryPixels(file, Path::OwnDecoder) == library);
-    int handed_over = 0;
+    int handed_over = 0, in_grid_colours = 0;
     size_t tiles = 0;
-    EXPECT_TRUE(LibraryPixels(file, Path::TilesAhead, &handed_over, &tiles) == library);
-    // Every tile came from those decoded ahead: the streams read from the boxes are the library's own bytes.
+    EXPECT_TRUE(LibraryPixels(file, Path::TilesAhead, &handed_over, &tiles, &in_grid_colours) == library);
+    // Every tile came from those decoded ahead (the streams read from the boxes are the library's own bytes),
+    // its colours already turned by the library on the tile's own thread.
     EXPECT_EQ(tiles, std::string(f->name).rfind("grid", 0) == 0 ? 4u : 1u);
     EXPECT_EQ(handed_over, static_cast<int>(tiles));
+    EXPECT_EQ(in_grid_colours, static_cast<int>(tiles));
+    // A grid of both kinds of tiles, those the library turns as it pastes them among those turned ahead.
+    if (tiles < 2) continue;
+    handed_over = in_grid_colours = 0;
+    EXPECT_TRUE(LibraryPixels(file, Path::TilesAheadSomeInYCbCr, &handed_over, &tiles, &in_grid_colours) == library);
+    EXPECT_EQ(handed_over, static_cast<int>(tiles));
+    EXPECT_EQ(in_grid_colours, static_cast<int>(tiles / 2));
+  }
+}
+
+// The first tile of a grid fixture as a lone image of its own (heif-enc writes even one picture as a grid of one
+// tile), as written (heif-enc adds no colr property: the stream's own description holds) or with a colr
+// property of its own, a BT.709 matrix of limited range, which the library then follows instead.
+std::vector<uint8_t> LoneImage(const std::vector<uint8_t>& grid_file, bool bt709_limited) {
+  std::vector<HevcStream> streams;
+  EXPECT_EQ(ReadGridStreams(grid_file.data(), static_cast<int64_t>(grid_file.size()), &streams), GridStreamsRead);
+  if (streams.empty()) return {};
+  HevcStream tile = streams[0];
+  if (bt709_limited) {
+    const uint8_t colr[19] = {0, 0, 0, 19, 'c', 'o', 'l', 'r', 'n', 'c', 'l', 'x', 0, 1, 0, 13, 0, 1, 0};
+    tile.properties.insert(tile.properties.end(), colr, colr + sizeof colr);
+    tile.essential.push_back(0);
+  }
+  std::vector<uint8_t> file;
+  EXPECT_TRUE(TileAsFile(tile, &file));
+  return file;
+}
+
+TEST(HeifTiles, ALoneImagesColoursTurnedInBandsAreTheLibrarysOwn) {
+  for (const CodecFixture* f : Grids()) {
+    std::vector<uint8_t> as_written;
+    for (bool bt709_limited : {false, true}) {
+      SCOPED_TRACE(testing::Message() << f->name << (bt709_limited ? ", BT.709 limited" : ""));
+      const std::vector<uint8_t> file = LoneImage(FixtureBytes(*f), bt709_limited);
+      const std::vector<uint8_t> library = LibraryPixels(file, Path::Library);
+      ASSERT_FALSE(library.empty());
+      int bands = 0;
+      EXPECT_TRUE(LibraryPixels(file, Path::LoneInBands, nullptr, nullptr, nullptr, &bands) == library);
+      // Deeper samples are left to the library: their bands would hold more than the decode's estimate.
+      EXPECT_EQ(bands, std::string(f->name).rfind("d10", 0) == 0 ? 0 : 4);
+      if (!bt709_limited) {
+        as_written = library;
+      } else {
+        EXPECT_FALSE(library == as_written);  // the item's own description is the one both follow
+      }
+    }
   }
 }
 
