@@ -106,6 +106,20 @@ def source_offer(version, name, revision):
             (name, revision, source_archive_name(version), source_folder(version, name)))
 
 
+def patches_of(name):
+    """The project's own changes to library name's source, as the source archive holds them:
+    [path inside varnholt-<version>/], in name order (scripts/patches/<name>-*.patch)."""
+    folder = os.path.join(ROOT, "scripts", "patches")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    return ["scripts/patches/" + n for n in names if n.startswith(name + "-") and n.endswith(".patch")]
+
+
+def patch_note(version, patches):
+    return ("Changed: the programs are built with this library's source changed by %s, in the programs' own "
+            "source in %s (the folder varnholt-%s/), applied by the library's build script before it is "
+            "compiled" % (", ".join(patches), source_archive_name(version), version))
+
+
 def relinking(arch):
     return "\n".join([
         "Relinking",
@@ -132,6 +146,9 @@ def render(arch, version):
         heading = "%s %s (Debian source package %s)" % (name, library_version, revision)
         files = [(file, read_text(path)) for file, path in licence_files(prefix)]
         if name in offered:
+            patches = patches_of(name)
+            if patches:
+                files.insert(0, ("changes", patch_note(version, patches)))
             files.insert(0, ("source", source_offer(version, name, revision)))
         sections.append((heading, files))
     for archive, what in RUNTIME:

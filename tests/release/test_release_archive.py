@@ -324,6 +324,11 @@ class SourceArchive(unittest.TestCase):
                 self.assertEqual(sorted(sums), sorted(n for n in held if n != dsc))
                 for file, (size, digest) in sums.items():
                     self.assertEqual((len(held[file]), hashlib.sha256(held[file]).hexdigest()), (size, digest), file)
+                # A library the build changes says so, and the change is in the archive where it says.
+                for patch in notices.patches_of(name):
+                    self.assertIn(patch, text)
+                    self.assertIn(self.top + patch, self.files)
+        self.assertTrue(notices.patches_of("libde265"), "libde265's Windows build is patched")
 
     @unittest.skipIf(os.environ.get("VARNHOLT_SKIP_REBUILD") == "1", "VARNHOLT_SKIP_REBUILD=1")
     def test_made_again_from_a_clone_at_another_path_it_is_the_same_bytes(self):
