@@ -253,9 +253,10 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   //    outside the file is refused now. Not for a cell that its thumbnail item will give (the boxes' own
   //    longer side of it reaches the cell's): the tiles are not decoded then.
   std::vector<HevcStream> streams;
+  GridCanvas canvas;
   const bool from_thumbnail = needed_longer > 0 && boxes.thumbnailLonger >= static_cast<uint32_t>(needed_longer);
   const GridStreamsOutcome tiled =
-      boxes.grid && !from_thumbnail ? ReadGridStreams(data, size, &streams) : GridStreamsNone;
+      boxes.grid && !from_thumbnail ? ReadGridStreams(data, size, &streams, &canvas) : GridStreamsNone;
   if (tiled == GridStreamsHostile) return CodecRefused;
   // 2. The library parses the boxes (no sample is decoded) under its size limit.
   ContextHolder context;
@@ -277,6 +278,11 @@ CodecOutcome Decode(const uint8_t* data, int64_t size, int32_t needed_longer, De
   if (!PictureFitsStore(out->width, out->height) ||
       !PictureFitsStore(heif_image_handle_get_ispe_width(primary.handle),
                         heif_image_handle_get_ispe_height(primary.handle)))
+    return CodecRefused;
+  // The library pastes a grid onto a canvas of the grid's own size before it looks at a tile: one that is not
+  // the size the properties record (which was measured and checked above) is refused before it is made.
+  if (canvas.known && (static_cast<int64_t>(canvas.width) != heif_image_handle_get_ispe_width(primary.handle) ||
+                       static_cast<int64_t>(canvas.height) != heif_image_handle_get_ispe_height(primary.handle)))
     return CodecRefused;
   // 4. A cell from the thumbnail where it is large enough, else the primary image.
   HandleHolder thumbnail;

@@ -112,10 +112,45 @@ void OwnProperties(const Bytes& bytes, int64_t ipco_end, const Item& tile, int64
   *room -= static_cast<int64_t>(stream->properties.size());
 }
 
+// The grid item's description: version 0, flags (bit 0: 32-bit sizes), rows and columns less one, then the
+// output width and height. Read from its first extent, in the file or in the idat box.
+bool ReadCanvas(const Bytes& bytes, int64_t iloc_end, const Box* idat, const Item& grid, GridCanvas* canvas) {
+  if (!grid.located || grid.baseOffset < 0 || grid.extentCount < 1 || (grid.method == 1 && !idat) ||
+      (grid.method != 0 && grid.method != 1))
+    return false;
+  int64_t e_at = grid.extentsAt;
+  uint64_t index = 0, offset = 0, length = 0;
+  if (!Field(bytes, &e_at, iloc_end, grid.indexSize, &index) ||
+      !Field(bytes, &e_at, iloc_end, grid.offsetSize, &offset) ||
+      !Field(bytes, &e_at, iloc_end, grid.lengthSize, &length))
+    return false;
+  const int64_t origin = grid.method == 1 ? idat->payload : 0;
+  const int64_t room = grid.method == 1 ? idat->end : bytes.size;
+  if (offset > static_cast<uint64_t>(bytes.size)) return false;
+  const uint64_t start = static_cast<uint64_t>(origin) + static_cast<uint64_t>(grid.baseOffset) + offset;
+  if (start > static_cast<uint64_t>(room)) return false;
+  const int64_t end = length == 0 || length > static_cast<uint64_t>(room) - start
+                          ? room
+                          : static_cast<int64_t>(start + length);
+  int64_t at = static_cast<int64_t>(start);
+  uint64_t version = 0, flags = 0, rows = 0, columns = 0, width = 0, height = 0;
+  if (!Field(bytes, &at, end, 1, &version) || version != 0 || !Field(bytes, &at, end, 1, &flags) ||
+      !Field(bytes, &at, end, 1, &rows) || !Field(bytes, &at, end, 1, &columns))
+    return false;
+  const int field = (flags & 1) ? 4 : 2;
+  if (!Field(bytes, &at, end, field, &width) || !Field(bytes, &at, end, field, &height)) return false;
+  canvas->known = true;
+  canvas->width = static_cast<uint32_t>(width);
+  canvas->height = static_cast<uint32_t>(height);
+  return true;
+}
+
 }  // namespace
 
-GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vector<HevcStream>* streams) {
+GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vector<HevcStream>* streams,
+                                   GridCanvas* canvas) {
   streams->clear();
+  if (canvas) *canvas = GridCanvas{};
   const Bytes bytes = {data, size};
   int budget = MostBoxes;
   // 1. The meta box and its children.
@@ -186,11 +221,8 @@ GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vecto
     }
   }
   if (tiles.empty()) return GridStreamsHostile;
-  for (uint32_t id : tiles) {
-    const Item* tile = Find(items, id);
-    if (!tile) return GridStreamsHostile;  // a reference to no item
-    if (std::memcmp(tile->type, "hvc1", 4) != 0) return GridStreamsNone;
-  }
+  for (uint32_t id : tiles)
+    if (!Find(items, id)) return GridStreamsHostile;  // a reference to no item
   // 4. Where each item's data lies (iloc).
   at = iloc.payload;
   uint64_t iloc_version = 0, sizes = 0, more_sizes = 0, count = 0;
@@ -227,6 +259,10 @@ GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vecto
     }
     at += extent_bytes;
   }
+  // The grid's own size, whatever its tiles are coded in; then only a grid of HEVC tiles is read on.
+  if (canvas) ReadCanvas(bytes, iloc.end, has_idat ? &idat : nullptr, *grid, canvas);
+  for (uint32_t id : tiles)
+    if (std::memcmp(Find(items, id)->type, "hvc1", 4) != 0) return GridStreamsNone;
   // 5. Each tile's decoder configuration (its hvcC property).
   std::vector<int64_t> properties;  // offsets of ipco's boxes, from index 1
   std::vector<bool> hvcc_boxes;

@@ -16,4 +16,13 @@ enum GridStreamsOutcome {
 
 // At most this many bytes of streams altogether: the file's size in tile data, shared data counted once per
 // reference, and room for every tile's parameter sets.
-GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vector<HevcStream>* streams);
+//
+// With canvas, the size the grid's own description (its ImageGrid data) gives the picture pasted from its tiles,
+// known whatever its tiles are coded in: the library makes a picture of that size before it looks at a tile,
+// so a canvas unlike the size the file's properties record must be refused first.
+struct GridCanvas {
+  bool known = false;
+  uint32_t width = 0, height = 0;
+};
+GridStreamsOutcome ReadGridStreams(const uint8_t* data, int64_t size, std::vector<HevcStream>* streams,
+                                   GridCanvas* canvas = nullptr);

@@ -5,6 +5,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -229,6 +230,45 @@ TEST_F(HeifTilesCodecTest, AGridWhoseTilesCannotBeIsRefusedBeforeATileIsDecoded)
   std::vector<HevcStream> streams;
   ASSERT_EQ(ReadGridStreams(file.data(), static_cast<int64_t>(file.size()), &streams), GridStreamsRead);
   EXPECT_EQ(streams.size(), 4u);
+}
+
+// The library makes the grid's canvas, of the size its ImageGrid data gives, before it decodes a tile: a file
+// whose canvas is larger than the size its properties record (a fuzzed one asked for three planes of 673 MB)
+// is refused before the library sees it.
+TEST_F(HeifTilesCodecTest, AGridWhoseCanvasIsNotItsRecordedSizeIsRefusedBeforeTheCanvasIsMade) {
+  const CodecFixture* grid = nullptr;
+  for (const CodecFixture& f : CodecFixtures)
+    if (std::string(f.name) == "grid.heic") grid = &f;
+  ASSERT_NE(grid, nullptr);
+  const std::vector<uint8_t> file = FixtureBytes(*grid);
+  std::vector<HevcStream> streams;
+  GridCanvas canvas;
+  ASSERT_EQ(ReadGridStreams(file.data(), static_cast<int64_t>(file.size()), &streams, &canvas), GridStreamsRead);
+  ASSERT_TRUE(canvas.known);
+  FakeAddFile("D:\\pics\\grid_canvas.heic", file);
+  const PictureProbe fixture_probe = ProbePictureFile("D:\\pics\\grid_canvas.heic");
+  ASSERT_TRUE(fixture_probe.claim.known);
+  EXPECT_EQ(canvas.width, static_cast<uint32_t>(fixture_probe.claim.width));
+  EXPECT_EQ(canvas.height, static_cast<uint32_t>(fixture_probe.claim.height));
+  // The ImageGrid data, 16-bit sizes: version 0, flags 0, rows and columns less one, width, height.
+  const uint8_t description[8] = {0, 0, 1, 1, static_cast<uint8_t>(canvas.width >> 8),
+                                  static_cast<uint8_t>(canvas.width), static_cast<uint8_t>(canvas.height >> 8),
+                                  static_cast<uint8_t>(canvas.height)};
+  const auto found = std::search(file.begin(), file.end(), description, description + 8);
+  ASSERT_NE(found, file.end());
+  const size_t at = static_cast<size_t>(found - file.begin());
+  std::vector<uint8_t> huge = file;
+  Put16(&huge, at + 4, 0xFFFF);
+  Put16(&huge, at + 6, 0xFFFF);
+  ASSERT_EQ(ReadGridStreams(huge.data(), static_cast<int64_t>(huge.size()), &streams, &canvas), GridStreamsRead);
+  EXPECT_EQ(canvas.width, 0xFFFFu);
+  FakeAddFile("D:\\pics\\huge_canvas.heic", huge);
+  const PictureProbe probe = ProbePictureFile("D:\\pics\\huge_canvas.heic");
+  const CodecRequest request = {"D:\\pics\\huge_canvas.heic", &probe, 0};
+  DecodedBuffer decoded = {};
+  EXPECT_EQ(DecodeWithHeif(request, &decoded), CodecRefused);
+  EXPECT_EQ(decoded.pixels, nullptr);
+  ReleaseDecodedBuffer(&decoded);
 }
 
 TEST(HeifTiles, AvifGridsAndImagesAreLeftToTheLibrary) {
