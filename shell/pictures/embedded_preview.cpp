@@ -89,10 +89,12 @@ bool EndsWithEoi(const std::vector<uint8_t>& bytes) {
   return end >= 4 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
 }
 
-int DecodeJpegPreview(const char* path, const EmbeddedPreview& preview, int32_t needed_longer, PreviewPixels* pixels) {
+int DecodeJpegPreview(const char* path, const EmbeddedPreview& preview, int32_t needed_longer, int64_t file_size,
+                      PreviewPixels* pixels) {
   // 1. The bytes it claims, read whole: a length past the file's end is refused before anything is allocated.
-  int64_t file_size = 0, write_time = 0;
-  if (!QueryFileStamp(path, &file_size, &write_time) || preview.offset + preview.length > file_size) return 0;
+  int64_t write_time = 0;
+  if (file_size < 0 && !QueryFileStamp(path, &file_size, &write_time)) return 0;
+  if (preview.offset + preview.length > file_size) return 0;
   std::vector<uint8_t> bytes(static_cast<size_t>(preview.length));
   int64_t read = 0;
   while (read < preview.length) {
@@ -180,12 +182,12 @@ int TiffEmbeddedPreviews(WindowedReader& reader, EmbeddedPreview* out, int capac
 }
 
 int DecodeEmbeddedPreview(const char* path, const EmbeddedPreview& preview, int32_t needed_longer,
-                          PreviewPixels* pixels) {
+                          PreviewPixels* pixels, int64_t file_bytes) {
   *pixels = PreviewPixels();
   if (!path || preview.offset < 0 || preview.length <= 0 || preview.length > MaxPreviewBytes) return 0;
   switch (preview.coding) {
     case PreviewJpeg:
-      if (DecodeJpegPreview(path, preview, needed_longer, pixels)) return 1;
+      if (DecodeJpegPreview(path, preview, needed_longer, file_bytes, pixels)) return 1;
       break;
     default:
       break;

@@ -57,6 +57,8 @@ struct PreviewPixels {
 // Decodes the preview of the file at path so that its longer side keeps at least needed_longer pixels where the
 // coding can reduce (0: full size). 1 with pixels filled; 0 for a preview that is cut short, says it is longer
 // than the file, is damaged anywhere (a warning of the library counts) or is larger than MaxPreviewBytes or the
-// picture store. Any thread may call it.
+// picture store. Any thread may call it. With file_bytes (the file's size as the caller already looked at it,
+// or below 0 for not looked at), the preview is checked against that size and the file is not asked again; a
+// file cut since reads short and is refused all the same.
 int DecodeEmbeddedPreview(const char* path, const EmbeddedPreview& preview, int32_t needed_longer,
-                          PreviewPixels* pixels);
+                          PreviewPixels* pixels, int64_t file_bytes = -1);

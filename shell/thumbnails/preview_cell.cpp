@@ -33,15 +33,15 @@ int32_t Longer(int32_t width, int32_t height) { return width > height ? width : 
 
 // The preview decoded so that the area it shows keeps needed pixels along its longer side, and that area;
 // 0 when it cannot.
-int DecodeArea(const char* path, const EmbeddedPreview& preview, const ClaimedSize& photo, int32_t needed,
+int DecodeArea(const KnownFile& file, const EmbeddedPreview& preview, const ClaimedSize& photo, int32_t needed,
                PreviewPixels* pixels, PreviewArea* area) {
-  if (!DecodeEmbeddedPreview(path, preview, needed, pixels)) return 0;
+  if (!DecodeEmbeddedPreview(file.path, preview, needed, pixels, file.bytes)) return 0;
   if (Longer(pixels->storedWidth, pixels->storedHeight) < needed) return 0;
   if (!FindPreviewArea(pixels->bgrx.data(), pixels->width, pixels->height, photo.width, photo.height, area)) return 0;
   if (Longer(area->width, area->height) >= needed) return 1;
   // The bars took the longer side's share (a portrait photo in a landscape thumbnail): the full size may do.
   if (pixels->width == pixels->storedWidth) return 0;
-  if (!DecodeEmbeddedPreview(path, preview, 0, pixels)) return 0;
+  if (!DecodeEmbeddedPreview(file.path, preview, 0, pixels, file.bytes)) return 0;
   if (!FindPreviewArea(pixels->bgrx.data(), pixels->width, pixels->height, photo.width, photo.height, area)) return 0;
   return Longer(area->width, area->height) >= needed ? 1 : 0;
 }
@@ -113,7 +113,7 @@ int DecodePreviewCell(const KnownFile& file, const PictureProbe& probe, int32_t 
   for (int i = 0; i < count; i++) {
     PreviewPixels pixels;
     PreviewArea area = {};
-    if (!DecodeArea(path, previews[i], probe.claim, needed, &pixels, &area)) continue;
+    if (!DecodeArea(file, previews[i], probe.claim, needed, &pixels, &area)) continue;
     // 3. Upright as the photo is, and sampled as the photo is.
     std::vector<uint8_t> cut = CutArea(pixels, area);
     int32_t width = area.width, height = area.height;

@@ -99,6 +99,29 @@ TEST(PreviewCell, AThumbnailOfThePhotosProportionsDrawsTheCell) {
   ExpectCorners(got.cell, Corners);
 }
 
+// A page's plan has looked at the file's size already: the preview is checked against that size and the file
+// is not asked for it again; a size that leaves the thumbnail outside the file refuses it.
+TEST(PreviewCell, AFileSizeTheCallerKnowsIsNotAskedForAgain) {
+  const std::vector<uint8_t> photo = PhotoWithThumbnail(400, 300, Jpeg(160, 120, Quartered(160, 120)));
+  ResetFakeFiles();
+  const char* path = "D:\\card\\IMG_0002.JPG";
+  FakeAddFile(path, photo);
+  const PictureProbe probe = ProbePictureFile(path);
+  KnownFile file = FileOfPath(path);
+  file.bytes = static_cast<int64_t>(photo.size());
+  FakeFiles.stampQueries = 0;
+  CellPixels cell;
+  EXPECT_EQ(DecodePreviewCell(file, probe, 140, &cell), 1);
+  EXPECT_EQ(FakeFiles.stampQueries, 0);
+  ExpectCorners(cell, Corners);
+  file.bytes = 64;  // the thumbnail lies past this
+  EXPECT_EQ(DecodePreviewCell(file, probe, 140, &cell), 0);
+  EXPECT_EQ(FakeFiles.stampQueries, 0);
+  // Not looked at: asked once for each decode of the thumbnail.
+  EXPECT_EQ(DecodePreviewCell(FileOfPath(path), probe, 140, &cell), 1);
+  EXPECT_GE(FakeFiles.stampQueries, 1);
+}
+
 TEST(PreviewCell, TheBlackBarsAreCutOff) {
   // A 16:9 photo in a 160 x 120 thumbnail: 90 rows of picture between bars of 15; and a portrait photo kept
   // upright in its pixels (3:4) between bars left and right.
