@@ -18,21 +18,12 @@ source "$(dirname "$0")/debian-source.sh"
 VERSION=1.0.0
 prefix_of() { echo "$cache/dav1d-$VERSION-$(arch_folder "$1")"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
-missing=()
-for arch in "${arches[@]}"; do
-  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
-done
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in meson ninja nasm i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
-  command -v "$tool" >/dev/null || { echo "build-dav1d: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools meson ninja nasm i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source
 debian_version=$(debian_source_version dav1d "$VERSION")
 source_dir=$(debian_source_dir dav1d "$VERSION" "$debian_version")
 
@@ -96,8 +87,4 @@ CROSS
   rm -rf "$build"
 }
 
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-dav1d: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

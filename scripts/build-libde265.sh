@@ -27,23 +27,18 @@ locks_patch="$(cd "$(dirname "$0")" && pwd)/patches/libde265-windows-locks.patch
 patched="locks-$(sha256sum "$locks_patch" | cut -c 1-12)"
 patched_of() { [ "$1" = fuzz ] || echo "$patched"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
-missing=()
-for arch in "${arches[@]}"; do
-  prefix=$(prefix_of "$arch")
-  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.patched" 2>/dev/null)" = "$(patched_of "$arch")" ] ||
-    missing+=("$arch")
-done
+# A folder is built when it also records the patch it was built with.
+is_built() {
+  local prefix
+  prefix=$(prefix_of "$1")
+  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.patched" 2>/dev/null)" = "$(patched_of "$1")" ]
+}
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source patch; do
-  command -v "$tool" >/dev/null || { echo "build-libde265: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source patch
 debian_version=$(debian_source_version libde265 "$VERSION")
 source_dir=$(debian_source_dir libde265 "$VERSION" "$debian_version")
 
@@ -74,8 +69,4 @@ build_one() {
   rm -rf "$build"
 }
 
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-libde265: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

@@ -23,11 +23,7 @@ VERSION=1.15.1
 fuzz_cflags+=" -fno-sanitize=nonnull-attribute"
 prefix_of() { echo "$cache/libheif-$VERSION-$(arch_folder "$1")"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
 bash "$here/build-libde265.sh" "${arches[@]}"
 bash "$here/build-dav1d.sh" "${arches[@]}"
@@ -40,17 +36,16 @@ decoders_of() {
     "$(bash "$here/build-dav1d.sh" --prefix "$arch")")"
 }
 
-missing=()
-for arch in "${arches[@]}"; do
-  prefix=$(prefix_of "$arch")
-  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.decoders" 2>/dev/null)" = "$(decoders_of "$arch")" ] ||
-    missing+=("$arch")
-done
+# A folder is built when it also records the decoders it was built with.
+is_built() {
+  local prefix
+  prefix=$(prefix_of "$1")
+  [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.decoders" 2>/dev/null)" = "$(decoders_of "$1")" ]
+}
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source; do
-  command -v "$tool" >/dev/null || { echo "build-libheif: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools cmake i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source
 debian_version=$(debian_source_version libheif "$VERSION")
 source_dir=$(debian_source_dir libheif "$VERSION" "$debian_version")
 
@@ -86,8 +81,4 @@ build_one() {
   rm -rf "$build"
 }
 
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-libheif: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

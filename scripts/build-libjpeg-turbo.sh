@@ -18,11 +18,7 @@ VERSION=2.1.5             # the upstream version; any Debian revision of it will
 
 prefix_of() { echo "$cache/libjpeg-turbo-$VERSION-$(arch_folder "$1")"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
 # A folder is complete with its library and its licence texts. One built before the licences were kept gets
 # them from the unpacked source, without building again (other builds may be linking its library).
@@ -38,9 +34,7 @@ done
 
 debian_version=$(debian_source_version libjpeg-turbo "$VERSION") || exit 1
 
-for tool in nasm cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
-  command -v "$tool" >/dev/null || { echo "build-libjpeg-turbo: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools nasm cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source
 
 # The unpacked source (Debian's patches applied), kept beside the builds so that a second architecture or a
 # lost build folder does not fetch it again.
@@ -100,8 +94,4 @@ build_one() {
 for arch in "${unlicensed[@]}"; do
   install_licenses "$(prefix_of "$arch")"
 done
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-libjpeg-turbo: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

@@ -22,21 +22,12 @@ VERSION=0.20.2
 fuzz_cflags+=" -fsanitize-recover=undefined"
 prefix_of() { echo "$cache/libraw-$VERSION-$(arch_folder "$1")"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
-missing=()
-for arch in "${arches[@]}"; do
-  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
-done
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source; do
-  command -v "$tool" >/dev/null || { echo "build-libraw: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix dpkg-source
 debian_version=$(debian_source_version libraw "$VERSION")
 source_dir=$(debian_source_dir libraw "$VERSION" "$debian_version")
 
@@ -77,8 +68,4 @@ TERMS
   rm -rf "$build"
 }
 
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-libraw: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

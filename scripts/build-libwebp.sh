@@ -23,21 +23,12 @@ VERSION=1.2.4
 fuzz_cflags+=" -fno-sanitize=pointer-overflow"
 prefix_of() { echo "$cache/libwebp-$VERSION-$(arch_folder "$1")"; }
 
-if [ "${1:-}" = "--prefix" ]; then
-  prefix_of "$2"
-  exit 0
-fi
-read -r -a arches <<<"$(build_arches "$@")"
+read_build_arguments "$@"
 
-missing=()
-for arch in "${arches[@]}"; do
-  [ -f "$(prefix_of "$arch")/.complete" ] || missing+=("$arch")
-done
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-for tool in cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source; do
-  command -v "$tool" >/dev/null || { echo "build-libwebp: $tool is missing (make deps)" >&2; exit 1; }
-done
+require_tools cmake i686-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc-posix dpkg-source
 debian_version=$(debian_source_version libwebp "$VERSION")
 source_dir=$(debian_source_dir libwebp "$VERSION" "$debian_version")
 
@@ -62,8 +53,4 @@ build_one() {
   rm -rf "$build"
 }
 
-for arch in "${missing[@]}"; do
-  start=$(date +%s)
-  build_one "$arch"
-  echo "build-libwebp: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
-done
+build_missing

@@ -30,6 +30,8 @@
 # may still be linking). A library script joins by building through build_arches, arch_folder and
 # write_toolchain, and by leaving out for "fuzz" any code the sanitizers cannot see (hand-written assembly).
 cache=${VARNHOLT_CACHE:-$HOME/.cache/varnholt}
+# The sourcing script's name, for its messages.
+build_script=$(basename "$0" .sh)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
@@ -146,6 +148,48 @@ fuzz_cflags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=a
 
 build_arches() {
   if [ $# -gt 0 ]; then echo "$@"; else echo i686 x86_64; fi
+}
+
+# The steps every library script shares, once it has defined prefix_of ARCH (the folder of an architecture's
+# build). read_build_arguments: "--prefix ARCH" prints that folder and ends the script; else `arches` holds the
+# architectures asked for (build_arches).
+read_build_arguments() {
+  if [ "${1:-}" = "--prefix" ]; then
+    prefix_of "$2"
+    exit 0
+  fi
+  read -r -a arches <<<"$(build_arches "$@")"
+}
+
+# Whether ARCH's folder is built as wanted: by default it holds its .complete marker; a script whose folders
+# record more (a patch, the decoders built against) defines its own after sourcing this file.
+is_built() { [ -f "$(prefix_of "$1")/.complete" ]; }
+
+# `missing`: the architectures of `arches` that are not built (is_built).
+find_missing() {
+  local arch
+  missing=()
+  for arch in "${arches[@]}"; do
+    is_built "$arch" || missing+=("$arch")
+  done
+}
+
+# Ends the script, naming the first of these tools that is not installed.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$build_script: $tool is missing (make deps)" >&2; exit 1; }
+  done
+}
+
+# Builds each architecture of `missing` with the script's build_one ARCH and says how long each took.
+build_missing() {
+  local arch start
+  for arch in "${missing[@]}"; do
+    start=$(date +%s)
+    build_one "$arch"
+    echo "$build_script: $VERSION ($debian_version) for $arch in $(( $(date +%s) - start )) s: $(prefix_of "$arch")"
+  done
 }
 
 arch_folder() {
