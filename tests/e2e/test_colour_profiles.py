@@ -15,37 +15,14 @@ import ctypes
 import os
 import struct
 import subprocess
+import sys
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from little_cms import display_p3_profile, lcms  # noqa: E402
 from halfsize_shell import BLACK, PARK, PREVIEW_CENTRE, WHITE, HalfSizeShellTest, cell_corner, near, rgb, screen_of
 
 FIRST, SECOND = (200, 70, 40), (60, 160, 90)
-
-lcms = ctypes.CDLL("liblcms2.so.2")
-for name in ("cmsCreateRGBProfile", "cmsCreate_sRGBProfile", "cmsOpenProfileFromMem", "cmsCreateTransform",
-             "cmsBuildParametricToneCurve"):
-    getattr(lcms, name).restype = ctypes.c_void_p
-
-
-class XyY(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_double), ("y", ctypes.c_double), ("Y", ctypes.c_double)]
-
-
-def display_p3_profile():
-    """Display P3 (its primaries with D65 and the sRGB curve) as ICC bytes."""
-    white = XyY(0.3127, 0.3290, 1)
-    primaries = (XyY * 3)(XyY(0.680, 0.320, 1), XyY(0.265, 0.690, 1), XyY(0.150, 0.060, 1))
-    srgb = (ctypes.c_double * 5)(2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045)
-    curve = lcms.cmsBuildParametricToneCurve(None, 4, srgb)
-    profile = lcms.cmsCreateRGBProfile(ctypes.byref(white), primaries, (ctypes.c_void_p * 3)(curve, curve, curve))
-    size = ctypes.c_uint32(0)
-    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), None, ctypes.byref(size))
-    data = ctypes.create_string_buffer(size.value)
-    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), data, ctypes.byref(size))
-    lcms.cmsCloseProfile(ctypes.c_void_p(profile))
-    lcms.cmsFreeToneCurve(ctypes.c_void_p(curve))
-    return data.raw[:size.value]
-
 
 def p3_in_srgb(profile, colour):
     """What Little CMS makes of colour, taken as P3, in sRGB (8 bits, perceptual intent as the shell asks)."""

@@ -11,38 +11,16 @@ codec_fixture_checks.h.
 
 Beside them, the same preview tagged Display P3 (the profile written by Little CMS, as tests/support/
 test_profiles.h writes it) in a DNG of its own, and the preview JPEG alone: the colour tests compare the two."""
-import ctypes
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 import make_dng  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from little_cms import display_p3_profile  # noqa: E402
 
 SENSOR = (128, 96)
 PREVIEW = (64, 48)
-
-
-def display_p3_profile():
-    """Display P3 (the DCI-P3 primaries with D65 and the sRGB curve) as ICC bytes, through Little CMS."""
-    lcms = ctypes.CDLL("liblcms2.so.2")
-    for name in ("cmsCreateRGBProfile", "cmsBuildParametricToneCurve"):
-        getattr(lcms, name).restype = ctypes.c_void_p
-
-    class XyY(ctypes.Structure):
-        _fields_ = [("x", ctypes.c_double), ("y", ctypes.c_double), ("Y", ctypes.c_double)]
-
-    white = XyY(0.3127, 0.3290, 1)
-    primaries = (XyY * 3)(XyY(0.680, 0.320, 1), XyY(0.265, 0.690, 1), XyY(0.150, 0.060, 1))
-    srgb = (ctypes.c_double * 5)(2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045)
-    curve = lcms.cmsBuildParametricToneCurve(None, 4, srgb)
-    profile = lcms.cmsCreateRGBProfile(ctypes.byref(white), primaries, (ctypes.c_void_p * 3)(curve, curve, curve))
-    size = ctypes.c_uint32(0)
-    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), None, ctypes.byref(size))
-    data = ctypes.create_string_buffer(size.value)
-    lcms.cmsSaveProfileToMem(ctypes.c_void_p(profile), data, ctypes.byref(size))
-    lcms.cmsCloseProfile(ctypes.c_void_p(profile))
-    lcms.cmsFreeToneCurve(ctypes.c_void_p(curve))
-    return data.raw[:size.value]
 
 
 def byte_array(name, data):
