@@ -96,14 +96,8 @@ class GridFillTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ResetFakeFiles();
-    FakeFiles.listDots = false;
     UseFolderAndPictureStore();
-    FakeAddFolder("C:\\Varnholt");
-    FakeAddFolder("D:\\pics");
-    std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", "C:\\Varnholt");
-    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\pics");
-    SetCurrentFolder(App.ProgramFolder);
+    BrowseEmptyPicturesFolder();
     UseGrid(960, 540, 140);
   }
   void TearDown() override {

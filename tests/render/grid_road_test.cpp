@@ -22,14 +22,8 @@ class GridRoadTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ResetFakeFiles();
-    FakeFiles.listDots = false;
     UseFolderAndPictureStore();
-    FakeAddFolder("C:\\Varnholt");
-    FakeAddFolder("D:\\pics");
-    std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", "C:\\Varnholt");
-    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\pics");
-    SetCurrentFolder(App.ProgramFolder);
+    BrowseEmptyPicturesFolder();
     UseBuffers(960, 540, 2);
     App.ThumbWidth = App.ThumbHeight = 140;  // 18 cells a page
   }

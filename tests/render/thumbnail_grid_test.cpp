@@ -21,14 +21,8 @@ class ThumbnailGridTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ResetFakeFiles();
-    FakeFiles.listDots = false;
     UseFolderAndPictureStore();
-    FakeAddFolder("C:\\Varnholt");
-    FakeAddFolder("D:\\pics");
-    std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", "C:\\Varnholt");
-    std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\pics");
-    SetCurrentFolder(App.ProgramFolder);
+    BrowseEmptyPicturesFolder();
     App.Loader.previewStep = 4.0f;
   }
   void TearDown() override {

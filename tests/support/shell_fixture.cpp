@@ -1,11 +1,14 @@
 #include "tests/support/shell_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "shell/app/shell.h"
 #include "shell/display/display.h"
 #include "shell/display/input.h"
+#include "shell/library/fake/fake_files.h"
+#include "shell/library/files_platform.h"
 #include "shell/render/screens.h"
 #include "shell/thumbnails/thumbnail_work.h"
 
@@ -72,6 +75,16 @@ void ShellTest::UseStartLayout() {
   App.ThumbWidth = App.ThumbHeight = 140;
   App.Loader.previewStep = 4.0f;
   App.Loader.overlayVisible = 1;
+}
+
+void ShellTest::BrowseEmptyPicturesFolder() {
+  ResetFakeFiles();
+  FakeFiles.listDots = false;
+  FakeAddFolder("C:\\Varnholt");
+  FakeAddFolder("D:\\pics");
+  std::snprintf(App.ProgramFolder, sizeof App.ProgramFolder, "%s", "C:\\Varnholt");
+  std::snprintf(App.BrowsedFolder, sizeof App.BrowsedFolder, "%s", "D:\\pics");
+  SetCurrentFolder(App.ProgramFolder);
 }
 
 void ShellTest::UseFolderAndPictureStore() {

@@ -29,4 +29,7 @@ class ShellTest : public ::testing::Test {
   // The shell as StartUp leaves it on a 1920 x 1080 desktop: the half-size layout (960 x 540 at scale 2),
   // the folder and picture storage, the list with entry 1 selected, 140-pixel cells, step 4, the overlay on.
   void UseStartLayout();
+  // An empty fake file system that lists no "." and "..", with two empty folders: the program's, C:\Varnholt,
+  // current, and the browsed one, D:\pics.
+  void BrowseEmptyPicturesFolder();
 };
